@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// A private home for one test program: HOME and the XDG folders point into a
+// temporary folder for as long as the object lives, so tests never read or
+// write the user's own data folder.
+class TestHome final
+{
+public:
+    TestHome();
+    ~TestHome();
+
+    bool isValid() const { return m_dir.isValid(); }
+    QString path() const { return m_dir.path(); }
+    // $XDG_DATA_HOME/Halvorn/Vaultwise, the program's data folder.
+    QString dataFolder() const;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_saved[5];
+};
+
+// Writes bytes to a file, creating its folders; false when that failed.
+bool writeFile(const QString &path, const QByteArray &bytes);
+QByteArray readFile(const QString &path);
