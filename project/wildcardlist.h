@@ -12,7 +12,7 @@
 // other character, the backslash included, stands for itself. Letter case is
 // ignored. Empty patterns never match; blanks are part of a pattern. A pattern
 // with an unclosed "[" or a reversed range ("[z-a]") matches nothing.
-class WildcardList
+class WildcardList final
 {
 public:
     WildcardList() = default;
