@@ -4,7 +4,8 @@
 
 // Steps and results of one backup run. The run announces each step while it
 // works and exactly one result at the end.
-enum EBackupProgress {
+enum EBackupProgress
+{
     // results
     BackupSucceeded = 0,
     NoEntryFile = 1,

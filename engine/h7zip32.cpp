@@ -9,7 +9,8 @@ QString libraryInProgramFolder()
 #if defined(Q_OS_WIN)
     return QStringLiteral("7-zip32.dll");
 #else
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/lib7-zip32.so");
+    const QString beside =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/lib7-zip32.so");
     return QFileInfo::exists(beside) ? beside : QStringLiteral("7-zip32");
 #endif
 }

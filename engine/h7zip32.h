@@ -2,7 +2,6 @@
 
 #include <QLibrary>
 #include <QString>
-
 #include <cstdint>
 
 // Binds the archiver library at run time: loads it, resolves its entries by

@@ -1,7 +1,6 @@
 #include "engine/h7ziparchiver.h"
 
 #include <QByteArray>
-
 #include <cstdlib>
 #include <vector>
 

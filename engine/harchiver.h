@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QtGlobal>
 #include <QWidget>
-
+#include <QtGlobal>
 #include <cwchar>
 
 // An archiver that takes one command line in the style of a command-line

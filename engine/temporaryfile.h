@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QString>
 #include <QStringEncoder>
-
 #include <memory>
 
 // A text file that exists for one task: any older file of the same path is

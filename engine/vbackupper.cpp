@@ -1,18 +1,17 @@
 #include "engine/vbackupper.h"
 
+#include "engine/h7ziparchiver.h"
+#include "engine/temporaryfile.h"
+#include "platform/platform.h"
+#include "project/vproject.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QStringEncoder>
 #include <QTemporaryDir>
-
 #include <exception>
 #include <memory>
-
-#include "engine/h7ziparchiver.h"
-#include "engine/temporaryfile.h"
-#include "platform/platform.h"
-#include "project/vproject.h"
 
 namespace {
 const char kShiftJis[] = "Shift-JIS";
@@ -42,7 +41,8 @@ bool fitsShiftJis(const QStringList &texts)
         if (ascii)
             continue;
         encoder.resetState();
-        encoder.encode(text);
+        // The conversion runs only when its result is taken.
+        const QByteArray encoded = encoder.encode(text);
         if (encoder.hasError())
             return false;
     }
@@ -64,8 +64,7 @@ QString passwordSwitch(const QString &password)
 
 VBackupper::VBackupper(VProject *project, WId window, const QString &archivePath)
     : QObject(project), m_window(window), m_project(project), m_archivePath(archivePath)
-{
-}
+{}
 
 QString VBackupper::commandLine(const QString &archivePath, const QString &rootFolder,
                                 const QString &listFilePath, bool utf8) const
@@ -79,7 +78,8 @@ QString VBackupper::commandLine(const QString &archivePath, const QString &rootF
     }
     if (utf8)
         options += QStringLiteral(" -scsUTF-8");
-    const QString kind = archive.SelfExtract ? QStringLiteral("-sfx7z.sfx") : QStringLiteral("-tzip");
+    const QString kind =
+        archive.SelfExtract ? QStringLiteral("-sfx7z.sfx") : QStringLiteral("-tzip");
     // Each field goes in once and literally: no placeholder expansion, so a
     // "%1" inside a password or a path stays as typed.
     return QStringLiteral("a ") + kind + QStringLiteral(" \"") + nativeSeparators(archivePath) +
@@ -177,13 +177,14 @@ void VBackupper::archive(const QStringList &list, const QString &driveRoot)
     }
     emit onProgress(CreatingListFile);
     const bool hasCodec = QStringEncoder(kShiftJis).isValid();
-    const QString listPath =
-        Platform::instance()->makePath(QString(), driveRoot, QStringLiteral("ziplist.lst"), QString());
+    const QString listPath = Platform::instance()->makePath(
+        QString(), driveRoot, QStringLiteral("ziplist.lst"), QString());
     const QString rootFolder = m_project->rootFolder();
     // Names that Shift-JIS cannot hold would silently miss the backup: then
     // the list and the command line are written in UTF-8 and say so.
-    const bool utf8 = hasCodec && (!fitsShiftJis(list) ||
-                                   !fitsShiftJis({commandLine(m_archivePath, rootFolder, listPath)}));
+    const bool utf8 =
+        hasCodec &&
+        (!fitsShiftJis(list) || !fitsShiftJis({commandLine(m_archivePath, rootFolder, listPath)}));
     std::unique_ptr<TemporaryFile> listFile;
     if (hasCodec) {
         listFile = std::make_unique<TemporaryFile>(driveRoot, QStringLiteral("ziplist.lst"), true,

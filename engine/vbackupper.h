@@ -1,12 +1,12 @@
 #pragma once
 
+#include "engine/ebackupprogress.h"
+
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
-
-#include "engine/ebackupprogress.h"
 
 class VProject;
 
