@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr qint64 kSampleSize = 256 * 1024;
+constexpr int kSamplePieces = 8;
+constexpr qint64 kSamplePiece = 32 * 1024;
 
 } // namespace
 
@@ -86,16 +87,19 @@ void ArchivePlan::planEntry(PlannedEntry *entry, Deflater &deflater)
 
 bool ArchivePlan::sampleIsCompressible(const PlannedEntry &entry, Deflater &deflater)
 {
-    // The start and the middle of the file; an unreadable file is left to
-    // its compression task to report.
+    // Pieces from evenly spaced places; an unreadable file is left to its
+    // compression tasks to report.
     InputFile file;
     if (!file.open(entry.path))
         return true;
-    QByteArray sample(2 * kSampleSize, Qt::Uninitialized);
-    const qint64 head = file.readAt(0, sample.data(), kSampleSize);
-    const qint64 middle =
-        file.readAt(entry.file.size / 2, sample.data() + qMax<qint64>(head, 0), kSampleSize);
-    if (head < 0 || middle < 0)
-        return true;
-    return deflater.worthCompressing(sample.constData(), head + middle);
+    QByteArray sample(kSamplePieces * kSamplePiece, Qt::Uninitialized);
+    qint64 size = 0;
+    for (int piece = 0; piece < kSamplePieces; ++piece) {
+        const qint64 offset = entry.file.size / kSamplePieces * piece;
+        const qint64 got = file.readAt(offset, sample.data() + size, kSamplePiece);
+        if (got < 0)
+            return true;
+        size += got;
+    }
+    return deflater.worthCompressing(sample.constData(), size);
 }

@@ -7,6 +7,8 @@ namespace {
 
 constexpr int kLevel = 6;
 constexpr qsizetype kStoredBlockLimit = 65535;
+constexpr int kSamplePieces = 16;
+constexpr qsizetype kSamplePiece = 4096;
 
 } // namespace
 
@@ -69,11 +71,21 @@ bool Deflater::compressChunk(const char *dictionary, qsizetype dictionarySize, c
     return true;
 }
 
-bool Deflater::worthCompressing(const char *sample, qsizetype size)
+bool Deflater::worthCompressing(const char *data, qsizetype size)
 {
+    // Small pieces from evenly spaced places of the data stand for all of it.
+    QByteArray sample;
+    if (size <= kSamplePieces * kSamplePiece) {
+        sample = QByteArray::fromRawData(data, size);
+    } else {
+        sample.reserve(kSamplePieces * kSamplePiece);
+        for (int piece = 0; piece < kSamplePieces; ++piece)
+            sample.append(data + (size - kSamplePiece) / (kSamplePieces - 1) * piece, kSamplePiece);
+    }
     QByteArray out;
     // Less than 2% saved is not worth deflating gigabytes for.
-    return compress(sample, size, &out) && out.size() < size - size / 50;
+    return compress(sample.constData(), sample.size(), &out) &&
+           out.size() < sample.size() - sample.size() / 50;
 }
 
 QByteArray Deflater::streamEnd()

@@ -29,13 +29,13 @@ public:
     // most 5 bytes per 64 KiB larger than the chunk. False when zlib fails.
     bool compressChunk(const char *dictionary, qsizetype dictionarySize, const char *data,
                        qsizetype size, bool last, QByteArray *out);
-    // True when a sample of data shrinks by deflate enough to be worth it.
-    bool worthCompressing(const char *sample, qsizetype size);
+    // True when deflating `data` looks worth it, judged from a sample of it.
+    bool worthCompressing(const char *data, qsizetype size);
+    // `data` as stored deflate blocks: a chunk not worth compressing.
+    static QByteArray storedBlocks(const char *data, qsizetype size, bool last);
     // An empty final block: ends a chunked stream early.
     static QByteArray streamEnd();
 
 private:
-    static QByteArray storedBlocks(const char *data, qsizetype size, bool last);
-
     libdeflate_compressor *m_compressor = nullptr;
 };

@@ -60,7 +60,14 @@ bool TaskCompressor::compressChunk(const CompressionTask &task, qint64 dictionar
                                    TaskResult *result)
 {
     const bool last = task.last || result->endOfFile;
-    return m_deflater.compressChunk(m_buffer.constData(), dictionary,
-                                    m_buffer.constData() + dictionary, result->inputBytes, last,
+    const char *data = m_buffer.constData() + dictionary;
+    const qint64 length = result->inputBytes;
+    // A chunk that does not look compressible is stored without spending
+    // time on deflating it.
+    if (!m_deflater.worthCompressing(data, length)) {
+        result->data = Deflater::storedBlocks(data, length, last);
+        return true;
+    }
+    return m_deflater.compressChunk(m_buffer.constData(), dictionary, data, length, last,
                                     &result->data);
 }

@@ -1,5 +1,7 @@
 #include "zipwriter.h"
 
+#include "centraldirectoryfix.h"
+
 #include <QIODevice>
 #include <ctime>
 #include <quazip/zip.h>
@@ -130,8 +132,14 @@ bool ZipWriter::endEntry(qint64 size, quint32 crc)
 bool ZipWriter::close()
 {
     m_zip.close();
-    const int status = m_zip.getZipError();
-    return check(status, QStringLiteral("Cannot finish the archive"));
+    if (!check(m_zip.getZipError(), QStringLiteral("Cannot finish the archive")))
+        return false;
+    QString error;
+    if (!CentralDirectoryFix::apply(m_device, &error)) {
+        m_error = error;
+        return false;
+    }
+    return true;
 }
 
 bool ZipWriter::needsZip64(qint64 size)
