@@ -33,6 +33,14 @@ QByteArray text(int lines)
     return bytes;
 }
 
+// Rows for a test that runs without and with a password.
+void addPasswordRows()
+{
+    QTest::addColumn<QString>("password");
+    QTest::newRow("plain") << QString();
+    QTest::newRow("encrypted") << QStringLiteral("se cret");
+}
+
 } // namespace
 
 class ArchiveWritingTest final : public QObject
@@ -152,9 +160,7 @@ void ArchiveWritingTest::readersAcceptArchive()
 
 void ArchiveWritingTest::dataIsStoredOnlyWhenDeflateDoesNotShrinkIt_data()
 {
-    QTest::addColumn<QString>("password");
-    QTest::newRow("plain") << QString();
-    QTest::newRow("encrypted") << QStringLiteral("secret");
+    addPasswordRows();
 }
 
 void ArchiveWritingTest::dataIsStoredOnlyWhenDeflateDoesNotShrinkIt()
@@ -165,7 +171,8 @@ void ArchiveWritingTest::dataIsStoredOnlyWhenDeflateDoesNotShrinkIt()
     QVERIFY(fixture.addFile(QStringLiteral("prose.txt"), text(1000)));
     QVERIFY(fixture.writeList({QStringLiteral("noise.bin"), QStringLiteral("prose.txt")}, false));
     const QString archive = fixture.output() + QStringLiteral("/B.zip");
-    const QString options = password.isEmpty() ? QString() : QStringLiteral("-p") + password;
+    const QString options =
+        password.isEmpty() ? QString() : ArchiveFixture::passwordOption(password);
     QCOMPARE(m_library.run(fixture.commandLine(kZip, archive, options).toUtf8()), SEVENZIP_OK);
 
     // 7-Zip lists each entry's path and then its method.
@@ -182,9 +189,7 @@ void ArchiveWritingTest::dataIsStoredOnlyWhenDeflateDoesNotShrinkIt()
 
 void ArchiveWritingTest::largeFileIsWrittenInChunks_data()
 {
-    QTest::addColumn<QString>("password");
-    QTest::newRow("plain") << QString();
-    QTest::newRow("encrypted") << QStringLiteral("chunk key");
+    addPasswordRows();
 }
 
 void ArchiveWritingTest::largeFileIsWrittenInChunks()
