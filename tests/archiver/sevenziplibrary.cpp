@@ -20,7 +20,7 @@ int SevenZipLibrary::run(const QByteArray &commandLine, QString *report, quintpt
     return code;
 }
 
-int SevenZipLibrary::run(const QByteArray &commandLine, char *output, unsigned long size) const
+int SevenZipLibrary::runInto(const QByteArray &commandLine, char *output, unsigned long size) const
 {
     return m_command(0, commandLine.constData(), output, size);
 }

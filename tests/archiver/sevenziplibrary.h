@@ -18,7 +18,7 @@ public:
     // Runs one command line; `report` receives the output text.
     int run(const QByteArray &commandLine, QString *report = nullptr, quintptr window = 0) const;
     // Runs with a caller-provided output buffer.
-    int run(const QByteArray &commandLine, char *output, unsigned long size) const;
+    int runInto(const QByteArray &commandLine, char *output, unsigned long size) const;
     int running() const { return m_running(); }
     unsigned short version() const { return m_version(); }
 
