@@ -1,0 +1,38 @@
+#include "ui/startupsplash.h"
+
+#include "app/vaultwiseapplication.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSplashScreen>
+
+QSplashScreen *showStartupSplash()
+{
+    Q_INIT_RESOURCE(vaultwise);
+    auto *splash = new QSplashScreen(QPixmap());
+    splash->setPixmap(QPixmap(QStringLiteral(":/Vaultwise/Resources/splash.png")));
+    addVersionLabel(splash);
+    splash->show();
+    // Let the splash paint before the main window is built.
+    QCoreApplication::processEvents();
+    return splash;
+}
+
+void addVersionLabel(QSplashScreen *splash)
+{
+    auto *frame = new QFrame;
+    auto *label =
+        new QLabel(QStringLiteral("Version") + VaultwiseApplication::versionText(), frame);
+    auto *layout = new QHBoxLayout;
+    layout->addWidget(frame);
+    splash->setLayout(layout);
+
+    label->setGeometry(360, 270, 190, 30);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(QStringLiteral("#FFFF00")));
+    label->setPalette(palette);
+    QFont font(QStringLiteral("Times New Roman"), 12, QFont::Bold, false);
+    label->setFont(font);
+}
