@@ -81,11 +81,7 @@ int main(int argc, char *argv[])
 
     WidgetPrompter prompter;
     Vaultwise mainWindow(projectFile, application.settings(), &prompter);
-    application.setMainWindow(&mainWindow);
-    QObject::connect(&application, &VaultwiseApplication::SysCloseQuery, &mainWindow,
-                     &Vaultwise::AtCloseQuery);
-    QObject::connect(&application, &VaultwiseApplication::SysClose, &mainWindow,
-                     &Vaultwise::AtClose);
+    mainWindow.registerWith(&application);
     mainWindow.show();
     splash->finish(&mainWindow);
     splash.reset();

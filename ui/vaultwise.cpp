@@ -26,6 +26,8 @@ Vaultwise::Vaultwise(const QString &projectFile, VSettings *settings, Prompter *
 {
     Q_INIT_RESOURCE(vaultwise);
     m_form->setupUi(this);
+    // A new view sorts by name from A to Z (the header's own default is Z to A).
+    m_form->fileView->sortByColumn(0, Qt::AscendingOrder);
 
     // The label is never narrower than the word "StatusLabel" needs.
     m_statusLabel = new QLabel(QStringLiteral("StatusLabel"));
@@ -57,9 +59,19 @@ Vaultwise::Vaultwise(const QString &projectFile, VSettings *settings, Prompter *
 
 Vaultwise::~Vaultwise()
 {
+    // The application must not keep a window that no longer exists.
+    if (VaultwiseApplication::mainWindow() == this)
+        VaultwiseApplication::application()->setMainWindow(nullptr);
     // The controller's model goes before the view that shows it.
     delete m_filer;
     m_filer = nullptr;
+}
+
+void Vaultwise::registerWith(VaultwiseApplication *application)
+{
+    application->setMainWindow(this);
+    connect(application, &VaultwiseApplication::SysCloseQuery, this, &Vaultwise::AtCloseQuery);
+    connect(application, &VaultwiseApplication::SysClose, this, &Vaultwise::AtClose);
 }
 
 void Vaultwise::connectActions()

@@ -13,6 +13,7 @@ class QLineEdit;
 class VFiler;
 class VProject;
 class VSettings;
+class VaultwiseApplication;
 
 namespace Ui {
 class VaultwiseClass;
@@ -35,17 +36,17 @@ public:
     ~Vaultwise() override;
 
     VProject *project() const { return m_project; }
+    // Registers this window as the application's main window and answers the
+    // application's close request (AtCloseQuery, then AtClose unless
+    // cancelled) and end of session (AtClose alone).
+    void registerWith(VaultwiseApplication *application);
 
 signals:
     void statusChanged(const QString &text);
 
-public slots:
-    // Start-up connects the application's close request and end of session
-    // to these two.
+protected slots:
     void AtCloseQuery(long *cancel);
     void AtClose();
-
-protected slots:
     void AtHelp();
     void AtExit();
     void AtAbout();
