@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ebackupprogress.h"
 #include "project/passwordcipher.h"
 #include "project/projectrecord.h"
 #include "project/rulematcher.h"
@@ -62,6 +63,9 @@ public:
     // Rule questions (values of RuleStatus).
     int folderRuleStatus(const QString &relativeFolder) const;
     int ruleStatus(const QString &relativePath, const QFileInfo &info) const;
+    // The compiled rules behind the rule questions, for walks that classify
+    // many paths.
+    const RuleMatcher &ruleMatcher() const { return m_matcher; }
     int fileStatus(const QString &path, const QFileInfo &info) const;
     // The colour of the path's status, remembered until the rules change.
     QColor statusColor(const QString &path, const QFileInfo &info) const;
@@ -91,10 +95,22 @@ public:
     // The clock the archive names read; the system's local time by default.
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
+    // Backs the project up into `archivePath` on the calling thread and
+    // returns the EBackupProgress result (0 on success). Each step and the
+    // result are announced as status texts.
+    int backup(const QString &archivePath);
+    // The archiver library to load instead of the usual one (tests).
+    void setArchiverLibrary(const QString &fileName) { m_archiverLibrary = fileName; }
+    // The status text of a step or result; empty for other values.
+    static QString progressText(int value);
+
 signals:
     void Changed();
     void ChangedRule();
     void statusChanged(const QString &text);
+
+public slots:
+    void onProgress(EBackupProgress value);
 
 private:
     enum class RuleKind
@@ -120,4 +136,5 @@ private:
     RuleMatcher m_matcher;
     Clock m_clock;
     QString m_error;
+    QString m_archiverLibrary;
 };

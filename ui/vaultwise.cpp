@@ -1,6 +1,7 @@
 #include "ui/vaultwise.h"
 
 #include "app/vaultwiseapplication.h"
+#include "engine/ebackupprogress.h"
 #include "platform/platform.h"
 #include "project/rulematcher.h"
 #include "project/vproject.h"
@@ -330,7 +331,28 @@ void Vaultwise::AtBackup()
     }
     if (!confirmBackupFile(path))
         return;
-    // The backup run itself follows here.
+    // An invalid naming pattern gives no name; the archiver would only fail.
+    if (path.isEmpty()) {
+        warn(tr("Backup error"), tr("The naming pattern of this project gives no file name."));
+        return;
+    }
+
+    m_backupRunning = true;
+    const int result = m_project->backup(path);
+    m_backupRunning = false;
+    if (result == BackupSucceeded) {
+        m_project->advanceCounter(true);
+    } else if (result == ArchiverCreateFailed || result == CodecMissing) {
+        warn(tr("DLL error"), tr("Invalid DLL call. Please re-install this program"));
+    } else {
+        warn(tr("Backup error"), tr("Failed to backup files.\nPlease check files in this "
+                                    "project.\nIs any file locked or opened?"));
+    }
+    // The session ended while the archiver wrote: close now that it is done.
+    if (m_closeAfterBackup) {
+        m_closeAfterBackup = false;
+        AtClose();
+    }
 }
 
 // --- project display ---------------------------------------------------------

@@ -64,6 +64,14 @@ private slots:
     void ruleCommandsEditTheRules();
     void contextMenuEditsARule();
 
+    void backupAsksForAMissingFolder_data();
+    void backupAsksForAMissingFolder();
+    void backupAsksBeforeReplacingAnArchive_data();
+    void backupAsksBeforeReplacingAnArchive();
+    void backupResults_data();
+    void backupResults();
+    void backupInProgressKeepsTheWindow();
+
     void closeQuery_data();
     void closeQuery();
     void exitAsksOnce();
@@ -74,6 +82,12 @@ private:
     // The window on `projectFile` (the sample project when empty), shown,
     // with the sample folder listed.
     void openWindow(const QString &projectFile = QString());
+    // The window on a project that backs up with the stand-in archiver, whose
+    // result code is `archiverCode`, into `backupFolder` (none when empty);
+    // archives are named "archive<counter>.zip".
+    void openBackupWindow(const QString &backupFolder, int archiverCode,
+                          const QByteArray &rules = sampleRules(false));
+    QStringList backupSteps() const;
     QAction *action(const QString &name) const;
     VTreeView *view() const { return m_window->findChild<VTreeView *>(QStringLiteral("fileView")); }
     FilerModel *model() const { return qobject_cast<FilerModel *>(view()->model()); }
@@ -91,6 +105,7 @@ private:
     QString m_sampleProject;
     ScriptedPrompter m_prompter;
     std::unique_ptr<Vaultwise> m_window;
+    QStringList m_statusTexts;
     int m_run = 0;
 };
 
@@ -103,6 +118,7 @@ void TestVaultwise::init()
     QFile::remove(settingsFile());
     VaultwiseApplication::application()->settings()->load();
     m_prompter.reset();
+    m_statusTexts.clear();
 }
 
 void TestVaultwise::cleanup()
@@ -121,6 +137,26 @@ void TestVaultwise::openWindow(const QString &projectFile)
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     if (project()->rootFolder() == m_root)
         QTRY_COMPARE(model()->rowCount(view()->rootIndex()), 7);
+}
+
+void TestVaultwise::openBackupWindow(const QString &backupFolder, int archiverCode,
+                                     const QByteArray &rules)
+{
+    QVERIFY(writeProject(m_sampleProject, m_root,
+                         rules + "[Naming]\nPattern=archive<%n>\nCounter=4\n",
+                         QStringLiteral("Sample"), backupFolder));
+    qputenv("FAKE_SEVENZIP_CODE", QByteArray::number(archiverCode));
+    openWindow();
+    project()->setArchiverLibrary(QStringLiteral(FAKE_ARCHIVER));
+    connect(project(), &VProject::statusChanged, this,
+            [this](const QString &text) { m_statusTexts << text; });
+}
+
+// The backup steps the project announced ("Creating working drive space" on).
+QStringList TestVaultwise::backupSteps() const
+{
+    const qsizetype start = m_statusTexts.indexOf(QStringLiteral("Creating working drive space"));
+    return start < 0 ? QStringList() : m_statusTexts.mid(start);
 }
 
 QAction *TestVaultwise::action(const QString &name) const
@@ -624,6 +660,161 @@ void TestVaultwise::contextMenuEditsARule()
     QCOMPARE(model()->data(plain, Qt::ForegroundRole).value<QColor>(), colors.excludeColor);
     QCOMPARE(model()->data(plain.siblingAtColumn(3), Qt::ForegroundRole).value<QColor>(),
              colors.excludeColor);
+}
+
+// --- backup ---------------------------------------------------------------------------
+
+void TestVaultwise::backupAsksForAMissingFolder_data()
+{
+    QTest::addColumn<bool>("chosen");
+    QTest::newRow("folder chosen") << true;
+    QTest::newRow("question cancelled") << false;
+}
+
+void TestVaultwise::backupAsksForAMissingFolder()
+{
+    QFETCH(bool, chosen);
+    const QString folder = m_home + QStringLiteral("/work/backup%1").arg(m_run);
+    QVERIFY(QDir().mkpath(folder));
+    openBackupWindow(QString(), 0x8020); // the run is cancelled: nothing saves the project
+    QVERIFY(!project()->isModified());
+    m_prompter.answer(chosen ? folder : QString());
+    if (chosen)
+        m_prompter.answer(QMessageBox::Ok); // the failure box of the cancelled run
+    action(QStringLiteral("actionBackup"))->trigger();
+
+    const ScriptedPrompter::Call &pick = m_prompter.calls().value(0);
+    QCOMPARE(pick.kind, QStringLiteral("folder"));
+    QCOMPARE(pick.title, QStringLiteral("Select backup folder"));
+    const QString backups = VaultwiseApplication::backupsFolder();
+    QCOMPARE(pick.text, backups);
+    QVERIFY(backups.startsWith(m_home) && QFileInfo(backups).isDir());
+    QCOMPARE(project()->backupFolder(), chosen ? folder : QString());
+    QCOMPARE(project()->isModified(), chosen);
+    QCOMPARE(backupSteps().isEmpty(), !chosen);
+}
+
+void TestVaultwise::backupAsksBeforeReplacingAnArchive_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("removable");
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<bool>("ran");
+    const QString question = QStringLiteral("message: File already exists");
+    QTest::newRow("No") << int(QMessageBox::No) << true << QStringList{question} << false;
+    QTest::newRow("Yes") << int(QMessageBox::Yes) << true << QStringList{question} << true;
+    QTest::newRow("Yes, removal fails")
+        << int(QMessageBox::Yes) << false
+        << QStringList{question, QStringLiteral("message: Remove error")} << false;
+}
+
+void TestVaultwise::backupAsksBeforeReplacingAnArchive()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, removable);
+    QFETCH(bool, ran);
+    const QString folder = m_home + QStringLiteral("/work/backup%1").arg(m_run);
+    const QString archive = folder + QStringLiteral("/archive04.zip");
+    // A folder in the archive's place cannot be removed as a file.
+    QVERIFY(removable ? writeFile(archive, "old") : QDir().mkpath(archive));
+    openBackupWindow(folder, 0);
+    m_prompter.answer(QMessageBox::StandardButton(answer));
+    if (!removable)
+        m_prompter.answer(QMessageBox::Ok);
+    action(QStringLiteral("actionBackup"))->trigger();
+
+    QTEST(m_prompter.summary(), "asked");
+    const ScriptedPrompter::Call &q = m_prompter.calls().first();
+    QCOMPARE(q.icon, QMessageBox::Question);
+    QCOMPARE(q.text, QStringLiteral("Backup file is already exists.\nAre you okay to remove "
+                                    "file before backup?"));
+    QCOMPARE(q.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(q.defaultButton, QMessageBox::No);
+    if (!removable) {
+        QCOMPARE(m_prompter.calls().last().icon, QMessageBox::Warning);
+        QCOMPARE(m_prompter.calls().last().text, QStringLiteral("Couldn't remove backup file"));
+    }
+    QCOMPARE(!backupSteps().isEmpty(), ran);
+    QCOMPARE(QFileInfo::exists(archive), !ran); // the stand-in archiver writes nothing
+    QCOMPARE(project()->record().naming.Counter, ran ? 5 : 4);
+}
+
+void TestVaultwise::backupResults_data()
+{
+    QTest::addColumn<int>("archiverCode");
+    QTest::addColumn<bool>("library");
+    QTest::addColumn<QByteArray>("rules");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("resultStatus");
+    const QString failed = QStringLiteral("Failed to backup files.\nPlease check files in this "
+                                          "project.\nIs any file locked or opened?");
+    const QString dll = QStringLiteral("Invalid DLL call. Please re-install this program");
+    QTest::newRow("success") << 0 << true << sampleRules(false) << ""
+                             << ""
+                             << "Successfully backuped";
+    QTest::newRow("cancelled") << 0x8020 << true << sampleRules(false) << "Backup error" << failed
+                               << "Archive canceled";
+    QTest::newRow("archiver error")
+        << 0x8001 << true << sampleRules(false) << "Backup error" << failed << "Archiver error";
+    QTest::newRow("no archiver library")
+        << 0 << false << sampleRules(false) << "DLL error" << dll << "Archiver create failed";
+    QTest::newRow("nothing to back up")
+        << 0 << true << QByteArray("FolderNest=true\nExcludes=*\n") << "Backup error" << failed
+        << "No entry file in this project";
+}
+
+void TestVaultwise::backupResults()
+{
+    QFETCH(int, archiverCode);
+    QFETCH(bool, library);
+    QFETCH(QByteArray, rules);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    const QString folder = m_home + QStringLiteral("/work/backup%1").arg(m_run);
+    openBackupWindow(folder, archiverCode, rules);
+    if (!library)
+        project()->setArchiverLibrary(m_home + QStringLiteral("/no-such-library.so"));
+    if (!title.isEmpty())
+        m_prompter.answer(QMessageBox::Ok);
+    action(QStringLiteral("actionBackup"))->trigger();
+
+    QCOMPARE(m_prompter.summary(),
+             title.isEmpty() ? QStringList() : QStringList{QStringLiteral("message: ") + title});
+    if (!title.isEmpty()) {
+        QCOMPARE(m_prompter.calls().first().icon, QMessageBox::Warning);
+        QCOMPARE(m_prompter.calls().first().text, text);
+    }
+    QFETCH(QString, resultStatus);
+    QVERIFY2(m_statusTexts.contains(resultStatus), qPrintable(m_statusTexts.join(u'|')));
+    // Only a success advances the counter, and saves the project that has a file.
+    const bool success = title.isEmpty();
+    QCOMPARE(project()->record().naming.Counter, success ? 5 : 4);
+    QCOMPARE(project()->isModified(), false);
+    QCOMPARE(readFile(m_sampleProject).contains("Counter=5"), success);
+}
+
+void TestVaultwise::backupInProgressKeepsTheWindow()
+{
+    openBackupWindow(m_home + QStringLiteral("/work/backup%1").arg(m_run), 0);
+    bool closedDuringRun = true;
+    connect(project(), &VProject::statusChanged, this, [&](const QString &text) {
+        if (text != QLatin1String("Archiving"))
+            return;
+        action(QStringLiteral("actionBackup"))->trigger(); // refused
+        m_window->close();                                 // refused
+        closedDuringRun = !m_window->isVisible();
+        emit VaultwiseApplication::application()->SysClose(); // the session ends: after the run
+        closedDuringRun = closedDuringRun || !m_window->isVisible();
+    });
+    action(QStringLiteral("actionBackup"))->trigger();
+
+    QVERIFY(!closedDuringRun);
+    QCOMPARE(backupSteps().count(QStringLiteral("Creating working drive space")), 1);
+    QCOMPARE(m_prompter.summary(), QStringList()); // the end of a session asks nothing
+    QCOMPARE(project()->record().naming.Counter, 5);
+    QVERIFY(!m_window->isVisible());
+    QVERIFY(QFile::exists(settingsFile()));
 }
 
 // --- closing ------------------------------------------------------------------------
