@@ -3,10 +3,13 @@
 #include "app/vaultwiseapplication.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSplashScreen>
+#include <QTimer>
+#include <QWindow>
 
 QSplashScreen *showStartupSplash()
 {
@@ -15,7 +18,16 @@ QSplashScreen *showStartupSplash()
     splash->setPixmap(QPixmap(QStringLiteral(":/Vaultwise/Resources/splash.png")));
     addVersionLabel(splash);
     splash->show();
-    // Let the splash paint before the main window is built.
+    // The splash paints only once the window system shows it; wait for that
+    // (a second at most), or it would stay blank while the main window is
+    // built and be gone before the event loop runs.
+    QTimer wakeUp;
+    wakeUp.start(20);
+    QElapsedTimer waited;
+    waited.start();
+    while (!splash->windowHandle()->isExposed() && waited.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    splash->repaint();
     QCoreApplication::processEvents();
     return splash;
 }
