@@ -1,0 +1,31 @@
+# The help pages, copied into ${VW_BIN_DIR}/help beside the program, where
+# VaultwiseApplication::openHelp finds them. The pictures are the screenshots
+# of docs/, shared with the README.
+set(VW_HELP_PAGES
+    help.css
+    index.html
+    edit.html
+    tool.html
+    templateeditor.html)
+set(VW_HELP_PICTURES
+    main-window.png
+    context-menu.png
+    backup-progress.png)
+
+set(VW_HELP_DIR ${VW_BIN_DIR}/help)
+set(VW_HELP_OUTPUTS)
+function(vw_copy_help_file source target)
+    add_custom_command(OUTPUT ${target}
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${source} ${target}
+        DEPENDS ${source}
+        COMMENT "Copying help file ${target}"
+        VERBATIM)
+    set(VW_HELP_OUTPUTS ${VW_HELP_OUTPUTS} ${target} PARENT_SCOPE)
+endfunction()
+foreach(page IN LISTS VW_HELP_PAGES)
+    vw_copy_help_file(${CMAKE_CURRENT_LIST_DIR}/${page} ${VW_HELP_DIR}/${page})
+endforeach()
+foreach(picture IN LISTS VW_HELP_PICTURES)
+    vw_copy_help_file(${CMAKE_SOURCE_DIR}/docs/${picture} ${VW_HELP_DIR}/images/${picture})
+endforeach()
+add_custom_target(help_pages ALL DEPENDS ${VW_HELP_OUTPUTS})

@@ -1,0 +1,209 @@
+#include "archivecheck.h"
+#include "externaltool.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QtTest>
+
+namespace {
+// Whether the page exists and, for a fragment, holds an element with that id.
+bool hasSection(const QString &page, const QString &fragment)
+{
+    const QByteArray text = readFile(page);
+    return QFileInfo(page).isFile() &&
+           (fragment.isEmpty() || text.contains(QByteArray("id=\"" + fragment.toUtf8() + '"')));
+}
+} // namespace
+
+// Installs the build into a temporary prefix, as "make install" does, and
+// runs the installed program from there: it must find its archiver library,
+// the self-extractor module, translations and help in its own folder.
+class TestInstall : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void installedFiles_data();
+    void installedFiles();
+    void commandLinkRunsTheProgram();
+    void desktopEntryStartsTheInstalledProgram();
+    void helpPagesHaveTheSectionsTheProgramOpens_data();
+    void helpPagesHaveTheSectionsTheProgramOpens();
+    void helpLinksLeadToExistingPagesAndSections();
+    void installedProgramBacksUpWithItsOwnLibrary();
+
+private:
+    QString prefixed(const QString &relative) const
+    {
+        return m_prefix.path() + QLatin1Char('/') + relative;
+    }
+    QString helpFolder() const { return prefixed(QStringLiteral("lib/vaultwise/help/")); }
+
+    QTemporaryDir m_prefix;
+};
+
+void TestInstall::initTestCase()
+{
+    QVERIFY(m_prefix.isValid());
+    const ExternalTool::Result install = ExternalTool::run(
+        QStringLiteral(VW_CMAKE), {"--install", VW_BUILD_DIR, "--prefix", m_prefix.path()});
+    QVERIFY2(install.exitCode == 0, install.output.constData());
+}
+
+void TestInstall::installedFiles_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("executable");
+    const char *const programs[] = {"lib/vaultwise/vaultwise", "lib/vaultwise/7z.sfx"};
+    for (const char *path : programs)
+        QTest::newRow(path) << QString::fromLatin1(path) << true;
+    const char *const files[] = {
+        "lib/vaultwise/lib7-zip32.so",
+        "lib/vaultwise/vaultwise_ja.pm",
+        "lib/vaultwise/qt_ja.pm",
+        "lib/vaultwise/help/index.html",
+        "lib/vaultwise/help/edit.html",
+        "lib/vaultwise/help/tool.html",
+        "lib/vaultwise/help/templateeditor.html",
+        "lib/vaultwise/help/help.css",
+        "lib/vaultwise/help/images/main-window.png",
+        "share/applications/vaultwise.desktop",
+        "share/icons/hicolor/64x64/apps/vaultwise.png",
+        "share/icons/hicolor/scalable/apps/vaultwise.svg",
+    };
+    for (const char *path : files)
+        QTest::newRow(path) << QString::fromLatin1(path) << false;
+}
+
+void TestInstall::installedFiles()
+{
+    QFETCH(QString, path);
+    const QFileInfo info(prefixed(path));
+    QVERIFY2(info.isFile(), qPrintable(info.filePath()));
+    QVERIFY(info.size() > 0);
+    QFETCH(bool, executable);
+    QCOMPARE(info.isExecutable(), executable);
+    // Data files beside the program are the build's own, not stale copies
+    // (programs and the library may be rewritten when installed).
+    const QString folder = QStringLiteral("lib/vaultwise/");
+    if (!executable && path.startsWith(folder) && !path.endsWith(QLatin1String(".so")))
+        QCOMPARE(readFile(info.filePath()),
+                 readFile(QStringLiteral(VW_BIN_DIR "/") + path.mid(folder.size())));
+}
+
+void TestInstall::commandLinkRunsTheProgram()
+{
+    const QFileInfo link(prefixed(QStringLiteral("bin/vaultwise")));
+    QVERIFY(link.isSymLink());
+    QCOMPARE(link.canonicalFilePath(),
+             QFileInfo(prefixed(QStringLiteral("lib/vaultwise/vaultwise"))).canonicalFilePath());
+    TestHome home;
+    const ExternalTool::Result result = ExternalTool::run(link.filePath(), {"--version"});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.output, QByteArray("Vaultwise 2.0.3\n"));
+}
+
+void TestInstall::desktopEntryStartsTheInstalledProgram()
+{
+    QSettings entry(prefixed(QStringLiteral("share/applications/vaultwise.desktop")),
+                    QSettings::IniFormat);
+    entry.beginGroup(QStringLiteral("Desktop Entry"));
+    QCOMPARE(entry.value(QStringLiteral("Type")).toString(), QStringLiteral("Application"));
+    QCOMPARE(entry.value(QStringLiteral("Name")).toString(), QStringLiteral("Vaultwise"));
+    const QStringList exec = entry.value(QStringLiteral("Exec")).toString().split(QLatin1Char(' '));
+    QCOMPARE(exec, QStringList({prefixed(QStringLiteral("bin/vaultwise")), "%f"}));
+    // The icon is named by theme name and found in the hicolor theme.
+    QCOMPARE(entry.value(QStringLiteral("Icon")).toString(), QStringLiteral("vaultwise"));
+    const ExternalTool::Result result = ExternalTool::run(exec.first(), {"--help"});
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY(result.output.startsWith("Usage: vaultwise"));
+}
+
+// The pages and sections that the program's help commands open.
+void TestInstall::helpPagesHaveTheSectionsTheProgramOpens_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("fragment");
+    QTest::newRow("main window") << "index.html"
+                                 << "";
+    QTest::newRow("project editor") << "edit.html"
+                                    << "modify";
+    QTest::newRow("program settings") << "tool.html"
+                                      << "setting";
+    QTest::newRow("template editor") << "templateeditor.html"
+                                     << "";
+}
+
+void TestInstall::helpPagesHaveTheSectionsTheProgramOpens()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, fragment);
+    QVERIFY(readFile(helpFolder() + page).contains("</html>"));
+    QVERIFY(hasSection(helpFolder() + page, fragment));
+}
+
+void TestInstall::helpLinksLeadToExistingPagesAndSections()
+{
+    const QRegularExpression reference(QStringLiteral("(?:href|src)=\"([^\"]+)\""));
+    QStringList broken;
+    int links = 0;
+    const QStringList pages = QDir(helpFolder()).entryList({QStringLiteral("*.html")});
+    QCOMPARE(pages.size(), 4);
+    for (const QString &page : pages) {
+        QRegularExpressionMatchIterator it =
+            reference.globalMatch(QString::fromUtf8(readFile(helpFolder() + page)));
+        while (it.hasNext()) {
+            const QString target = it.next().captured(1);
+            if (target.contains(QLatin1String("://")))
+                continue;
+            ++links;
+            const QString file = target.section(QLatin1Char('#'), 0, 0);
+            const QString fragment = target.section(QLatin1Char('#'), 1);
+            const QString path = helpFolder() + (file.isEmpty() ? page : file);
+            if (!hasSection(path, fragment))
+                broken << page + QStringLiteral(": ") + target;
+        }
+    }
+    QVERIFY(links > 40);
+    QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
+}
+
+void TestInstall::installedProgramBacksUpWithItsOwnLibrary()
+{
+    TestHome home;
+    const QString root = home.path() + QStringLiteral("/data");
+    const QString backup = home.path() + QStringLiteral("/backup");
+    QVERIFY(writeFile(root + QStringLiteral("/a.txt"), "alpha"));
+    QVERIFY(writeFile(root + QStringLiteral("/sub/b.txt"), "beta"));
+    QVERIFY(QDir().mkpath(backup));
+    QVERIFY(writeFile(home.dataFolder() + QStringLiteral("/Vaultwise.ini"),
+                      "[Option]\nLanguage=1\nLoadPrevProject=false\n"));
+    // A self-extracting archive needs the library and the module beside it.
+    QVERIFY(writeFile(home.dataFolder() + QStringLiteral("/Projects/Tiny.vwp"),
+                      "[Root]\nRootFolder=" + QFile::encodeName(root) +
+                          "\n[Write]\nBackupFolder=" + QFile::encodeName(backup) +
+                          "\n[Naming]\nPattern=Tiny<%n>\nCounter=1\n"
+                          "[Rule]\nFolderNest=true\n[Archive]\nSelfExtract=true\n"));
+    const QString program = prefixed(QStringLiteral("bin/vaultwise"));
+
+    const ExternalTool::Result first = ExternalTool::run(program, {"-bTiny"});
+    QVERIFY2(first.exitCode == 0, first.output.constData());
+    const QString archive = backup + QStringLiteral("/Tiny01.exe");
+    QVERIFY(QFileInfo(archive).isExecutable());
+    QCOMPARE(ArchiveCheck::testAll(archive), QString());
+    QStringList names = ArchiveCheck::names(archive);
+    names.sort();
+    QCOMPARE(names, QStringList({"a.txt", "sub/b.txt"}));
+
+    // Without the installed library the next backup fails: the program used
+    // the one in its own folder, not the build's.
+    QVERIFY(QFile::remove(prefixed(QStringLiteral("lib/vaultwise/lib7-zip32.so"))));
+    const ExternalTool::Result second = ExternalTool::run(program, {"-bTiny"});
+    QCOMPARE(second.exitCode, 4);
+    QVERIFY(!QFileInfo::exists(backup + QStringLiteral("/Tiny02.exe")));
+}
+
+QTEST_GUILESS_MAIN(TestInstall)
+#include "tst_install.moc"

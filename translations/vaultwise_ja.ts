@@ -1,0 +1,471 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ja_JP" sourcelanguage="en">
+<context>
+    <name>ProgressDialog</name>
+    <message>
+        <source>Creating archive</source>
+        <translation>アーカイブを作成しています</translation>
+    </message>
+    <message>
+        <source>%1
+%2 of %3</source>
+        <translation>%1
+%2 / %3</translation>
+    </message>
+    <message>
+        <source>Cancelling...</source>
+        <translation>中止しています...</translation>
+    </message>
+</context>
+<context>
+    <name>SilentProcess</name>
+    <message>
+        <source>Invalid project file</source>
+        <translation>無効なプロジェクトファイル</translation>
+    </message>
+    <message>
+        <source>Failed to load project file.</source>
+        <translation>プロジェクトファイルを読み込めませんでした。</translation>
+    </message>
+    <message>
+        <source>Backup file already exists</source>
+        <translation>バックアップファイルが既に存在します</translation>
+    </message>
+    <message>
+        <source>Backup file is already exists. Cannot continue silent backup</source>
+        <translation>バックアップファイルが既に存在します。サイレントバックアップを続行できません</translation>
+    </message>
+    <message>
+        <source>Backup file is not ready</source>
+        <translation>バックアップファイルの準備ができていません</translation>
+    </message>
+    <message>
+        <source>Backup file specification failed. Cannot continue silent backup</source>
+        <translation>バックアップファイルを指定できませんでした。サイレントバックアップを続行できません</translation>
+    </message>
+    <message>
+        <source>Backup error</source>
+        <translation>バックアップエラー</translation>
+    </message>
+    <message>
+        <source>Failed to backup silent</source>
+        <translation>サイレントバックアップに失敗しました</translation>
+    </message>
+</context>
+<context>
+    <name>VProject</name>
+    <message>
+        <source>$empty</source>
+        <translation>無題</translation>
+    </message>
+    <message>
+        <source>My document</source>
+        <translation>マイドキュメント</translation>
+    </message>
+    <message>
+        <source>A new project was created</source>
+        <translation>新しいプロジェクトを作成しました</translation>
+    </message>
+    <message>
+        <source>Project [%1] loaded</source>
+        <translation>プロジェクト [%1] を読み込みました</translation>
+    </message>
+    <message>
+        <source>The project has no file name yet.</source>
+        <translation>プロジェクトにはまだファイル名がありません。</translation>
+    </message>
+    <message>
+        <source>Project [%1] saved</source>
+        <translation>プロジェクト [%1] を保存しました</translation>
+    </message>
+    <message>
+        <source>Project has changed</source>
+        <translation>プロジェクトが変更されました</translation>
+    </message>
+    <message>
+        <source>a rule string [%1] added</source>
+        <translation>ルール [%1] を追加しました</translation>
+    </message>
+    <message>
+        <source>a rule string [%1] removed</source>
+        <translation>ルール [%1] を削除しました</translation>
+    </message>
+    <message>
+        <source>Successfully backuped</source>
+        <translation>バックアップが完了しました</translation>
+    </message>
+    <message>
+        <source>No entry file in this project</source>
+        <translation>このプロジェクトにはバックアップするファイルがありません</translation>
+    </message>
+    <message>
+        <source>Archiver create failed</source>
+        <translation>アーカイバーを作成できませんでした</translation>
+    </message>
+    <message>
+        <source>Archive canceled</source>
+        <translation>アーカイブを中止しました</translation>
+    </message>
+    <message>
+        <source>Archiver error</source>
+        <translation>アーカイバーのエラー</translation>
+    </message>
+    <message>
+        <source>Codec doesn&apos;t installed</source>
+        <translation>文字コード変換が利用できません</translation>
+    </message>
+    <message>
+        <source>Internal Exception</source>
+        <translation>内部例外</translation>
+    </message>
+    <message>
+        <source>Creating working drive space</source>
+        <translation>作業ドライブを準備しています</translation>
+    </message>
+    <message>
+        <source>Creating file list</source>
+        <translation>ファイル一覧を作成しています</translation>
+    </message>
+    <message>
+        <source>Opninng archiver</source>
+        <translation>アーカイバーを開いています</translation>
+    </message>
+    <message>
+        <source>Creating list file for archive</source>
+        <translation>アーカイブ用のリストファイルを作成しています</translation>
+    </message>
+    <message>
+        <source>Archiving</source>
+        <translation>アーカイブしています</translation>
+    </message>
+    <message>
+        <source>Cleanupping</source>
+        <translation>後片付けをしています</translation>
+    </message>
+</context>
+<context>
+    <name>Vaultwise</name>
+    <message>
+        <source>Vaultwise file (*.vwp);;All files (*)</source>
+        <translation>Vaultwise ファイル (*.vwp);;すべてのファイル (*)</translation>
+    </message>
+    <message>
+        <source>Current project is not saved</source>
+        <translation>現在のプロジェクトは保存されていません</translation>
+    </message>
+    <message>
+        <source>Current project is modifyed. Do you want to save?</source>
+        <translation>現在のプロジェクトは変更されています。保存しますか?</translation>
+    </message>
+    <message>
+        <source>File already exists</source>
+        <translation>ファイルが既に存在します</translation>
+    </message>
+    <message>
+        <source>Backup file is already exists.
+Are you okay to remove file before backup?</source>
+        <translation>バックアップファイルが既に存在します。
+バックアップの前にこのファイルを削除してもよろしいですか?</translation>
+    </message>
+    <message>
+        <source>Remove error</source>
+        <translation>削除エラー</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t remove backup file</source>
+        <translation>バックアップファイルを削除できませんでした</translation>
+    </message>
+    <message>
+        <source>Select project file</source>
+        <translation>プロジェクトファイルを選択</translation>
+    </message>
+    <message>
+        <source>Input project file name</source>
+        <translation>プロジェクトファイル名を入力</translation>
+    </message>
+    <message>
+        <source>Project editted</source>
+        <translation>プロジェクトが変更されています</translation>
+    </message>
+    <message>
+        <source>Project has changed. Do you save this project?</source>
+        <translation>プロジェクトが変更されています。このプロジェクトを保存しますか?</translation>
+    </message>
+    <message>
+        <source>Failed to save!</source>
+        <translation>保存に失敗しました!</translation>
+    </message>
+    <message>
+        <source>Failed to save this project file save</source>
+        <translation>このプロジェクトファイルを保存できませんでした</translation>
+    </message>
+    <message>
+        <source>Select backup folder</source>
+        <translation>バックアップフォルダーを選択</translation>
+    </message>
+    <message>
+        <source>Backup error</source>
+        <translation>バックアップエラー</translation>
+    </message>
+    <message>
+        <source>The naming pattern of this project gives no file name.</source>
+        <translation>このプロジェクトの命名パターンからはファイル名を作れません。</translation>
+    </message>
+    <message>
+        <source>DLL error</source>
+        <translation>DLL エラー</translation>
+    </message>
+    <message>
+        <source>Invalid DLL call. Please re-install this program</source>
+        <translation>DLL の呼び出しが無効です。このプログラムを再インストールしてください</translation>
+    </message>
+    <message>
+        <source>Failed to backup files.
+Please check files in this project.
+Is any file locked or opened?</source>
+        <translation>ファイルをバックアップできませんでした。
+このプロジェクトのファイルを確認してください。
+ロックされているファイルや開いているファイルはありませんか?</translation>
+    </message>
+</context>
+<context>
+    <name>VaultwiseClass</name>
+    <message>
+        <source>Vaultwise</source>
+        <translation>Vaultwise</translation>
+    </message>
+    <message>
+        <source>Project</source>
+        <translation>プロジェクト</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>操作</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>編集</translation>
+    </message>
+    <message>
+        <source>Tool</source>
+        <translation>ツール</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>ヘルプ</translation>
+    </message>
+    <message>
+        <source>Backup</source>
+        <translation>バックアップ</translation>
+    </message>
+    <message>
+        <source>Help&amp;Exit</source>
+        <translation>ヘルプと終了</translation>
+    </message>
+    <message>
+        <source>Root folder</source>
+        <translation>ルートフォルダー</translation>
+    </message>
+    <message>
+        <source>New...(&amp;N)</source>
+        <translation>新規作成...(&amp;N)</translation>
+    </message>
+    <message>
+        <source>Create new project</source>
+        <translation>新しいプロジェクトを作成</translation>
+    </message>
+    <message>
+        <source>Ctrl+N</source>
+        <translation>Ctrl+N</translation>
+    </message>
+    <message>
+        <source>Open(&amp;O)</source>
+        <translation>開く(&amp;O)</translation>
+    </message>
+    <message>
+        <source>Open project</source>
+        <translation>プロジェクトを開く</translation>
+    </message>
+    <message>
+        <source>Ctrl+O</source>
+        <translation>Ctrl+O</translation>
+    </message>
+    <message>
+        <source>Save(&amp;S)</source>
+        <translation>保存(&amp;S)</translation>
+    </message>
+    <message>
+        <source>Save project file</source>
+        <translation>プロジェクトファイルを保存</translation>
+    </message>
+    <message>
+        <source>Ctrl+S</source>
+        <translation>Ctrl+S</translation>
+    </message>
+    <message>
+        <source>Save As(&amp;A)</source>
+        <translation>名前を付けて保存(&amp;A)</translation>
+    </message>
+    <message>
+        <source>Save project as new name</source>
+        <translation>プロジェクトに新しい名前を付けて保存</translation>
+    </message>
+    <message>
+        <source>Exit(&amp;X)</source>
+        <translation>終了(&amp;X)</translation>
+    </message>
+    <message>
+        <source>Exit Application</source>
+        <translation>アプリケーションを終了</translation>
+    </message>
+    <message>
+        <source>Ctrl+Q</source>
+        <translation>Ctrl+Q</translation>
+    </message>
+    <message>
+        <source>Backup...(&amp;B)</source>
+        <translation>バックアップ...(&amp;B)</translation>
+    </message>
+    <message>
+        <source>Backup project files</source>
+        <translation>プロジェクトのファイルをバックアップ</translation>
+    </message>
+    <message>
+        <source>Alt+B, Ctrl+Alt+B</source>
+        <translation>Alt+B, Ctrl+Alt+B</translation>
+    </message>
+    <message>
+        <source>Modify...(&amp;M)</source>
+        <translation>プロジェクトの変更...(&amp;M)</translation>
+    </message>
+    <message>
+        <source>Modify project settings</source>
+        <translation>プロジェクトの設定を変更</translation>
+    </message>
+    <message>
+        <source>Add Excludes</source>
+        <translation>除外を追加</translation>
+    </message>
+    <message>
+        <source>Add exclude file or folder</source>
+        <translation>ファイルまたはフォルダーを除外に追加</translation>
+    </message>
+    <message>
+        <source>Ctrl++</source>
+        <translation>Ctrl++</translation>
+    </message>
+    <message>
+        <source>Add Exclude Extentions</source>
+        <translation>除外する拡張子を追加</translation>
+    </message>
+    <message>
+        <source>Add exclude file or folder with types</source>
+        <translation>ファイルまたはフォルダーの種類 (拡張子) を除外に追加</translation>
+    </message>
+    <message>
+        <source>Remove Excludes</source>
+        <translation>除外を解除</translation>
+    </message>
+    <message>
+        <source>Remove exclude file or folder</source>
+        <translation>ファイルまたはフォルダーの除外を解除</translation>
+    </message>
+    <message>
+        <source>Ctrl+-</source>
+        <translation>Ctrl+-</translation>
+    </message>
+    <message>
+        <source>Remove ExcludeExtentions</source>
+        <translation>除外する拡張子を解除</translation>
+    </message>
+    <message>
+        <source>Remove exclude file or folder with type</source>
+        <translation>種類 (拡張子) による除外を解除</translation>
+    </message>
+    <message>
+        <source>Add Includes</source>
+        <translation>包含を追加</translation>
+    </message>
+    <message>
+        <source>Add include file or folder</source>
+        <translation>ファイルまたはフォルダーを包含に追加</translation>
+    </message>
+    <message>
+        <source>Ctrl+Alt++</source>
+        <translation>Ctrl+Alt++</translation>
+    </message>
+    <message>
+        <source>Add Include Extentions</source>
+        <translation>包含する拡張子を追加</translation>
+    </message>
+    <message>
+        <source>Add include file or folder with type</source>
+        <translation>ファイルまたはフォルダーの種類 (拡張子) を包含に追加</translation>
+    </message>
+    <message>
+        <source>Remove Includes</source>
+        <translation>包含を解除</translation>
+    </message>
+    <message>
+        <source>Remove include file or folder</source>
+        <translation>ファイルまたはフォルダーの包含を解除</translation>
+    </message>
+    <message>
+        <source>Ctrl+Alt+-</source>
+        <translation>Ctrl+Alt+-</translation>
+    </message>
+    <message>
+        <source>Remove Include Extentions</source>
+        <translation>包含する拡張子を解除</translation>
+    </message>
+    <message>
+        <source>Remove include file or folder with type</source>
+        <translation>種類 (拡張子) による包含を解除</translation>
+    </message>
+    <message>
+        <source>Settings...(&amp;S)</source>
+        <translation>設定...(&amp;S)</translation>
+    </message>
+    <message>
+        <source>Application Settings</source>
+        <translation>アプリケーションの設定</translation>
+    </message>
+    <message>
+        <source>Save As Template</source>
+        <translation>テンプレートとして保存</translation>
+    </message>
+    <message>
+        <source>Save setting as template file</source>
+        <translation>設定をテンプレートファイルとして保存</translation>
+    </message>
+    <message>
+        <source>Template...(&amp;T)</source>
+        <translation>テンプレート...(&amp;T)</translation>
+    </message>
+    <message>
+        <source>Edit template files</source>
+        <translation>テンプレートファイルを編集</translation>
+    </message>
+    <message>
+        <source>Help(&amp;H)</source>
+        <translation>ヘルプ(&amp;H)</translation>
+    </message>
+    <message>
+        <source>View help</source>
+        <translation>ヘルプを表示</translation>
+    </message>
+    <message>
+        <source>F1</source>
+        <translation>F1</translation>
+    </message>
+    <message>
+        <source>About(&amp;A)</source>
+        <translation>バージョン情報(&amp;A)</translation>
+    </message>
+    <message>
+        <source>About this application</source>
+        <translation>このアプリケーションについて</translation>
+    </message>
+</context>
+</TS>
