@@ -1,8 +1,10 @@
 #pragma once
 
+// clang-format off
+#include <QSharedPointer> // wildcardlist.h uses it without including it
+// clang-format on
 #include "project/wildcardlist.h"
 
-#include <QSharedPointer> // wildcardlist.h uses it without including it
 #include <QStringView>
 
 class ProjectRecord;
