@@ -9,7 +9,7 @@
 // shares, not a security boundary. Text form: Base64 of
 //   0x03 | flags | body enciphered with the key bytes chained over the
 //   previous enciphered byte, body = random byte | integrity field | payload.
-class PasswordCipher
+class PasswordCipher final
 {
 public:
     enum CompressionMode
