@@ -1,7 +1,7 @@
 #include "dialogdriver.h"
 #include "scriptedprompter.h"
 #include "settings/vsettings.h"
-#include "settingsfixture.h"
+#include "templatefixture.h"
 #include "ui/projecteditor.h"
 #include "ui/stringlisteditor.h"
 
@@ -51,13 +51,13 @@ private:
         return child<QLineEdit>(editor, name)->text();
     }
 
-    std::unique_ptr<SettingsFixture> m_fixture;
+    std::unique_ptr<TemplateFixture> m_fixture;
     ScriptedPrompter m_prompter;
 };
 
 void TestProjectEditor::init()
 {
-    m_fixture = std::make_unique<SettingsFixture>();
+    m_fixture = std::make_unique<TemplateFixture>();
     m_prompter = ScriptedPrompter();
 }
 

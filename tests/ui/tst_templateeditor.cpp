@@ -1,7 +1,7 @@
 #include "dialogdriver.h"
 #include "scriptedprompter.h"
 #include "settings/vsettings.h"
-#include "settingsfixture.h"
+#include "templatefixture.h"
 #include "ui/stringlisteditor.h"
 #include "ui/templateeditor.h"
 
@@ -59,13 +59,13 @@ private:
     RuleTemplate shown(const TemplateEditor &editor) const;
     void writeThree();
 
-    std::unique_ptr<SettingsFixture> m_fixture;
+    std::unique_ptr<TemplateFixture> m_fixture;
     ScriptedPrompter m_prompter;
 };
 
 void TestTemplateEditor::init()
 {
-    m_fixture = std::make_unique<SettingsFixture>();
+    m_fixture = std::make_unique<TemplateFixture>();
     m_prompter = ScriptedPrompter();
 }
 

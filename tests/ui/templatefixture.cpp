@@ -1,31 +1,11 @@
-#include "settingsfixture.h"
+#include "templatefixture.h"
 
-#include "settings/vsettings.h"
-
-#include <QDir>
-
-SettingsFixture::SettingsFixture()
-{
-    m_settings = VSettings::instance(m_home.dataFolder() + QStringLiteral("/Vaultwise.ini"));
-    m_settings->load();
-}
-
-SettingsFixture::~SettingsFixture()
-{
-    delete m_settings;
-}
-
-QString SettingsFixture::templateFolder() const
-{
-    return m_settings->data().templateFolder;
-}
-
-QString SettingsFixture::templatePath(const QString &name) const
+QString TemplateFixture::templatePath(const QString &name) const
 {
     return RuleTemplate::path(templateFolder(), name);
 }
 
-bool SettingsFixture::writeTemplate(const QString &name, const QString &comment,
+bool TemplateFixture::writeTemplate(const QString &name, const QString &comment,
                                     const RuleRecord &rules) const
 {
     RuleTemplate t;
@@ -34,7 +14,7 @@ bool SettingsFixture::writeTemplate(const QString &name, const QString &comment,
     return t.write(templatePath(name));
 }
 
-RuleTemplate SettingsFixture::readTemplate(const QString &name) const
+RuleTemplate TemplateFixture::readTemplate(const QString &name) const
 {
     return RuleTemplate::read(templatePath(name));
 }
