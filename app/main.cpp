@@ -1,12 +1,11 @@
 #include "app/silentcommand.h"
+#include "app/silentprocess.h"
 #include "app/vaultwiseapplication.h"
 #include "platform/platform.h"
 #include "settings/vsettings.h"
 #include "ui/placeholderwindow.h"
 
 #include <QTranslator>
-#include <cstdio>
-
 int main(int argc, char *argv[])
 {
     Platform::instance();
@@ -32,10 +31,9 @@ int main(int argc, char *argv[])
 
     QString projectFile;
     if (argc > 1) {
-        if (silent) {
-            std::fprintf(stderr, "vaultwise: silent backup is not available in this build\n");
-            return 4;
-        }
+        int exitCode = 0;
+        if (argv[1][0] == '-' && runSilentCommand(argc, argv, application.settings(), &exitCode))
+            return exitCode;
         if (argv[1][0] != '-')
             projectFile = QString::fromLocal8Bit(argv[1]);
     }

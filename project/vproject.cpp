@@ -1,6 +1,7 @@
 #include "project/vproject.h"
 
 #include "app/vaultwiseapplication.h"
+#include "engine/vbackupper.h"
 #include "platform/platform.h"
 #include "project/hfilenaming.h"
 #include "project/projectfile.h"
@@ -302,4 +303,42 @@ QString VProject::fileNameOfProject() const
     QString extension;
     Platform::instance()->splitPath(m_filePath, nullptr, nullptr, &name, &extension);
     return name + extension;
+}
+
+int VProject::backup(const QString &archivePath)
+{
+    VBackupper backupper(this, VaultwiseApplication::mainWindowHandle(), archivePath);
+    backupper.setArchiverLibrary(m_archiverLibrary);
+    connect(&backupper, &VBackupper::onProgress, this, &VProject::onProgress);
+    backupper.run();
+    const int result = backupper.result();
+    disconnect(&backupper, &VBackupper::onProgress, this, &VProject::onProgress);
+    return result;
+}
+
+QString VProject::progressText(int value)
+{
+    switch (value) {
+    case BackupSucceeded: return tr("Successfully backuped");
+    case NoEntryFile: return tr("No entry file in this project");
+    case ArchiverCreateFailed: return tr("Archiver create failed");
+    case ArchiveCanceled: return tr("Archive canceled");
+    case ArchiverError: return tr("Archiver error");
+    case CodecMissing: return tr("Codec doesn't installed");
+    case InternalException: return tr("Internal Exception");
+    case CreatingWorkingDrive: return tr("Creating working drive space");
+    case CreatingFileList: return tr("Creating file list");
+    case OpeningArchiver: return tr("Opninng archiver");
+    case CreatingListFile: return tr("Creating list file for archive");
+    case Archiving: return tr("Archiving");
+    case CleaningUp: return tr("Cleanupping");
+    default: return QString();
+    }
+}
+
+void VProject::onProgress(EBackupProgress value)
+{
+    const QString text = progressText(value);
+    if (!text.isEmpty())
+        emit statusChanged(text);
 }

@@ -2,6 +2,7 @@
 
 #include "project/passwordcipher.h"
 #include "project/projectrecord.h"
+#include "engine/ebackupprogress.h"
 #include "project/rulematcher.h"
 
 #include <QColor>
@@ -88,10 +89,22 @@ public:
     // The clock the archive names read; the system's local time by default.
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
+    // Backs the project up into `archivePath` on the calling thread and
+    // returns the EBackupProgress result (0 on success). Each step and the
+    // result are announced as status texts.
+    int backup(const QString &archivePath);
+    // The archiver library to load instead of the usual one (tests).
+    void setArchiverLibrary(const QString &fileName) { m_archiverLibrary = fileName; }
+    // The status text of a step or result; empty for other values.
+    static QString progressText(int value);
+
 signals:
     void Changed();
     void ChangedRule();
     void statusChanged(const QString &text);
+
+public slots:
+    void onProgress(EBackupProgress value);
 
 private:
     enum class RuleKind
@@ -116,4 +129,5 @@ private:
     RuleMatcher m_matcher;
     Clock m_clock;
     QString m_error;
+    QString m_archiverLibrary;
 };

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// What the archive records about a file besides its data.
+struct ArchivedFile
+{
+    // Name inside the archive: relative, "/" separators.
+    QString name;
+    qint64 size = 0;
+    // Modification time in seconds since the epoch.
+    qint64 modified = 0;
+    // Unix mode bits.
+    quint32 mode = 0;
+};

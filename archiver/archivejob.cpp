@@ -1,0 +1,190 @@
+#include "archivejob.h"
+
+#include "archiveplan.h"
+#include "compressionpool.h"
+#include "deflater.h"
+#include "listfile.h"
+#include "sevenzip.h"
+#include "targetfile.h"
+#include "zipwriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <new>
+#include <zlib.h>
+
+ArchiveJob::ArchiveJob(const ArchiveRequest &request, const QString &moduleFolder)
+    : m_request(request), m_moduleFolder(moduleFolder)
+{}
+
+void ArchiveJob::run()
+{
+    try {
+        runSteps();
+    } catch (const std::bad_alloc &) {
+        fail(SEVENZIP_ERROR_NO_RESOURCES, QStringLiteral("Out of memory"));
+    }
+    if (m_code == 0 && m_report.leftOutCount() > 0)
+        m_code = SEVENZIP_WARNING_INPUT_SKIPPED;
+    m_progress.setFinished();
+}
+
+void ArchiveJob::runSteps()
+{
+    const QString archivePath = QFileInfo(m_request.archivePath).absoluteFilePath();
+    m_report.setArchive(archivePath);
+    QStringList listEntries;
+    QString error;
+    if (!ListFile::read(m_request.listFile, m_request.utf8List, &listEntries, &error)) {
+        fail(SEVENZIP_ERROR_LIST_FILE, error);
+    } else if (m_request.selfExtracting && !QFileInfo(modulePath()).isFile()) {
+        fail(SEVENZIP_ERROR_SFX_MODULE,
+             QStringLiteral("Self-extractor module not found: ") + modulePath());
+    } else {
+        TargetFile target(archivePath);
+        Deflater sampler;
+        ArchivePlan plan;
+        if (!target.create(m_request.selfExtracting, &error))
+            fail(SEVENZIP_ERROR_CANNOT_WRITE, error);
+        else if (!plan.build(m_request.baseFolder, listEntries, sampler, m_progress))
+            fail(SEVENZIP_ERROR_CANCELLED, QString());
+        else if (writeArchive(plan, target.device())) {
+            m_report.setArchiveBytes(target.device()->size());
+            if (!target.commit(&error))
+                fail(SEVENZIP_ERROR_CANNOT_WRITE, error);
+        }
+    }
+}
+
+bool ArchiveJob::writeArchive(const ArchivePlan &plan, QIODevice *device)
+{
+    m_progress.setTotal(plan.totalBytes());
+    if (m_request.selfExtracting && !writeStub(device))
+        return false;
+    ZipWriter writer(device);
+    if (!writer.open(m_request.encrypted ? m_request.password : QByteArray()))
+        return fail(SEVENZIP_ERROR_CANNOT_WRITE, writer.errorString());
+    CompressionPool pool(plan, m_progress);
+    QString error;
+    if (!pool.start(0, &error))
+        return fail(SEVENZIP_ERROR_NO_RESOURCES, error);
+    if (!writeEntries(plan, writer, pool))
+        return false;
+    if (!writer.close())
+        return fail(SEVENZIP_ERROR_CANNOT_WRITE, writer.errorString());
+    return true;
+}
+
+bool ArchiveJob::writeStub(QIODevice *device)
+{
+    QFile module(modulePath());
+    if (!module.open(QIODevice::ReadOnly))
+        return fail(
+            SEVENZIP_ERROR_SFX_MODULE,
+            QStringLiteral("Cannot read %1: %2").arg(module.fileName(), module.errorString()));
+    const QByteArray stub = module.readAll();
+    if (module.error() != QFileDevice::NoError || stub.isEmpty())
+        return fail(
+            SEVENZIP_ERROR_SFX_MODULE,
+            QStringLiteral("Cannot read %1: %2").arg(module.fileName(), module.errorString()));
+    if (device->write(stub) != stub.size())
+        return fail(SEVENZIP_ERROR_CANNOT_WRITE,
+                    QStringLiteral("Cannot write the archive: ") + device->errorString());
+    return true;
+}
+
+bool ArchiveJob::writeEntries(const ArchivePlan &plan, ZipWriter &writer, CompressionPool &pool)
+{
+    for (const PlannedEntry &entry : plan.entries()) {
+        if (m_progress.isCancelled())
+            return fail(SEVENZIP_ERROR_CANCELLED, QString());
+        if (!entry.skipReason.isEmpty()) {
+            m_report.addLeftOut(entry.file.name.isEmpty() ? entry.path : entry.file.name,
+                                entry.skipReason);
+            continue;
+        }
+        m_progress.setCurrentFile(entry.file.name);
+        if (!writeEntry(entry, writer, pool))
+            return false;
+    }
+    return true;
+}
+
+bool ArchiveJob::writeEntry(const PlannedEntry &entry, ZipWriter &writer, CompressionPool &pool)
+{
+    TaskResult result;
+    if (!pool.take(entry.firstTask, &result))
+        return fail(SEVENZIP_ERROR_CANCELLED, QString());
+    if (result.failed) {
+        m_report.addLeftOut(entry.file.name, result.error);
+        for (int task = 1; task < entry.taskCount; ++task) {
+            if (!pool.take(entry.firstTask + task, &result))
+                return fail(SEVENZIP_ERROR_CANCELLED, QString());
+        }
+        m_progress.addDone(entry.file.size);
+        return true;
+    }
+    EntryHeader header;
+    header.file = entry.file;
+    header.deflated = entry.chunked ? !entry.stored : result.deflated;
+    header.crcKnown = !entry.chunked;
+    header.crc = result.crc;
+    if (!writer.beginEntry(header))
+        return fail(SEVENZIP_ERROR_CANNOT_WRITE, writer.errorString());
+    qint64 size = 0;
+    quint32 crc = 0;
+    bool ended = false;
+    QString readError;
+    for (int task = 0; task < entry.taskCount; ++task) {
+        if (task > 0 && !pool.take(entry.firstTask + task, &result))
+            return fail(SEVENZIP_ERROR_CANCELLED, QString());
+        if (ended)
+            continue;
+        if (result.failed) {
+            // The file became unreadable part way: end the deflate stream after
+            // the chunks written so far and keep what was read.
+            readError = result.error;
+            result.data = header.deflated ? Deflater::streamEnd() : QByteArray();
+            result.inputBytes = 0;
+            result.endOfFile = true;
+        }
+        if (!writer.write(result.data.constData(), result.data.size()))
+            return fail(SEVENZIP_ERROR_CANNOT_WRITE, writer.errorString());
+        crc = quint32(crc32_combine(crc, result.crc, z_off_t(result.inputBytes)));
+        size += result.inputBytes;
+        m_progress.addDone(result.inputBytes);
+        ended = result.endOfFile;
+    }
+    if (!writer.endEntry(size, crc))
+        return fail(SEVENZIP_ERROR_CANNOT_WRITE, writer.errorString());
+    m_progress.addDone(entry.file.size - size);
+    m_report.addFile(size);
+    if (!readError.isEmpty())
+        m_report.addLeftOut(entry.file.name,
+                            QStringLiteral("read error after %1 bytes, only those are in the "
+                                           "archive: %2")
+                                .arg(size)
+                                .arg(readError));
+    return true;
+}
+
+QString ArchiveJob::modulePath() const
+{
+    const QString module = m_request.sfxModule;
+    if (QDir::isAbsolutePath(module))
+        return module;
+    return m_moduleFolder + QLatin1Char('/') + module;
+}
+
+bool ArchiveJob::fail(int code, const QString &error)
+{
+    if (m_code == 0) {
+        m_code = code;
+        if (code == SEVENZIP_ERROR_CANCELLED)
+            m_report.setCancelled();
+        else
+            m_report.setError(error);
+    }
+    return false;
+}

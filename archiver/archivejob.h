@@ -1,0 +1,46 @@
+#pragma once
+
+#include "archiverequest.h"
+#include "jobprogress.h"
+#include "runreport.h"
+
+#include <QString>
+
+class ArchivePlan;
+class CompressionPool;
+class QIODevice;
+class ZipWriter;
+struct PlannedEntry;
+
+// One "a" command from list file to finished archive: reads the list, plans
+// the work, writes the ZIP (after the self-extractor module when asked) under
+// a temporary name with compression threads feeding one writer, and gives the
+// archive its name only when everything went well. Runs on the thread that
+// calls run(); other threads may watch and cancel it through progress().
+class ArchiveJob final
+{
+public:
+    // `moduleFolder` is where a module named without a folder is looked up.
+    ArchiveJob(const ArchiveRequest &request, const QString &moduleFolder);
+
+    void run();
+    JobProgress &progress() { return m_progress; }
+    // The result code (sevenzip.h) and the report, once run() has returned.
+    int code() const { return m_code; }
+    const RunReport &report() const { return m_report; }
+
+private:
+    void runSteps();
+    bool writeArchive(const ArchivePlan &plan, QIODevice *device);
+    bool writeStub(QIODevice *device);
+    bool writeEntries(const ArchivePlan &plan, ZipWriter &writer, CompressionPool &pool);
+    bool writeEntry(const PlannedEntry &entry, ZipWriter &writer, CompressionPool &pool);
+    QString modulePath() const;
+    bool fail(int code, const QString &error);
+
+    ArchiveRequest m_request;
+    QString m_moduleFolder;
+    JobProgress m_progress;
+    RunReport m_report;
+    int m_code = 0;
+};

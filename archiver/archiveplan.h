@@ -1,0 +1,73 @@
+#pragma once
+
+#include "archivedfile.h"
+
+#include <QString>
+#include <QStringList>
+#include <sys/types.h>
+#include <vector>
+
+class Deflater;
+class JobProgress;
+
+// One listed file as the run archives it.
+struct PlannedEntry
+{
+    ArchivedFile file;
+    // Where it is read from.
+    QString path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    // Read and deflated in chunks rather than as one buffer.
+    bool chunked = false;
+    // A chunked file whose data does not shrink: stored, not deflated.
+    bool stored = false;
+    int firstTask = 0;
+    int taskCount = 0;
+    // Why the file cannot be archived; empty when it can.
+    QString skipReason;
+};
+
+// A piece of work for a compression thread: a whole file, or one chunk of a
+// large one.
+struct CompressionTask
+{
+    int entry = 0;
+    qint64 offset = 0;
+    qint64 length = 0;
+    bool last = true;
+};
+
+// The files of one run, looked at once before anything is written: sizes for
+// the progress total, what cannot be read, and the work divided into tasks in
+// list order.
+class ArchivePlan final
+{
+public:
+    // Files up to this size are read and deflated as one buffer.
+    static constexpr qint64 kWholeFileLimit = 16 * 1024 * 1024;
+    static constexpr qint64 kChunkSize = 8 * 1024 * 1024;
+
+    // `baseFolder` empty means the current folder. `deflater` samples large
+    // files to learn whether deflating them is worth it. False when the job
+    // was cancelled meanwhile.
+    bool build(const QString &baseFolder, const QStringList &listEntries, Deflater &deflater,
+               const JobProgress &progress);
+
+    const std::vector<PlannedEntry> &entries() const { return m_entries; }
+    const std::vector<CompressionTask> &tasks() const { return m_tasks; }
+    // Bytes of every file that can be read.
+    qint64 totalBytes() const { return m_totalBytes; }
+
+    // The archive name of a list entry: relative, without ".", ".." or empty
+    // parts.
+    static QString archiveName(const QString &listEntry);
+
+private:
+    void planEntry(PlannedEntry *entry, Deflater &deflater);
+    static bool sampleIsCompressible(const PlannedEntry &entry, Deflater &deflater);
+
+    std::vector<PlannedEntry> m_entries;
+    std::vector<CompressionTask> m_tasks;
+    qint64 m_totalBytes = 0;
+};

@@ -1,0 +1,109 @@
+#include "centraldirectoryfix.h"
+
+#include <QByteArray>
+#include <QIODevice>
+
+namespace {
+
+constexpr quint32 kEndSignature = 0x06054b50;
+constexpr quint32 kZip64LocatorSignature = 0x07064b50;
+constexpr quint32 kZip64EndSignature = 0x06064b50;
+constexpr quint32 kEntrySignature = 0x02014b50;
+constexpr int kEndSize = 22;
+constexpr int kZip64LocatorSize = 20;
+constexpr int kZip64EndSize = 56;
+constexpr int kEntrySize = 46;
+constexpr quint16 kZip64Version = 45;
+constexpr quint16 kMadeByUnix = (3 << 8) | kZip64Version;
+
+quint64 readLe(const char *data, int bytes)
+{
+    quint64 value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = (value << 8) | uchar(data[i]);
+    return value;
+}
+
+void writeLe16(char *data, quint16 value)
+{
+    data[0] = char(value & 0xff);
+    data[1] = char(value >> 8);
+}
+
+bool readAt(QIODevice *device, qint64 offset, qint64 size, QByteArray *out)
+{
+    if (!device->seek(offset))
+        return false;
+    *out = device->read(size);
+    return out->size() == size;
+}
+
+bool writeAt(QIODevice *device, qint64 offset, const QByteArray &data)
+{
+    return device->seek(offset) && device->write(data) == data.size();
+}
+
+// Fixes the version fields of every entry that has the writer's Zip64
+// marking. Returns true when something changed.
+bool fixEntries(QByteArray *directory)
+{
+    bool changed = false;
+    qsizetype at = 0;
+    char *data = directory->data();
+    while (at + kEntrySize <= directory->size() && readLe(data + at, 4) == kEntrySignature) {
+        if (readLe(data + at + 4, 2) == kZip64Version) {
+            writeLe16(data + at + 4, kMadeByUnix);
+            writeLe16(data + at + 6, kZip64Version);
+            changed = true;
+        }
+        at += kEntrySize + qsizetype(readLe(data + at + 28, 2) + readLe(data + at + 30, 2) +
+                                     readLe(data + at + 32, 2));
+    }
+    return changed;
+}
+
+} // namespace
+
+bool CentralDirectoryFix::apply(QIODevice *device, QString *error)
+{
+    const qint64 size = device->size();
+    QByteArray end;
+    // The archive has no comment, so its end record closes the file.
+    if (size < kEndSize || !readAt(device, size - kEndSize, kEndSize, &end) ||
+        readLe(end.constData(), 4) != kEndSignature) {
+        *error = QStringLiteral("The archive has no end record");
+        return false;
+    }
+    quint64 directoryOffset = readLe(end.constData() + 16, 4);
+    quint64 directorySize = readLe(end.constData() + 12, 4);
+    const qint64 locatorAt = size - kEndSize - kZip64LocatorSize;
+    QByteArray locator;
+    if (locatorAt >= 0 && readAt(device, locatorAt, kZip64LocatorSize, &locator) &&
+        readLe(locator.constData(), 4) == kZip64LocatorSignature) {
+        const qint64 recordAt = qint64(readLe(locator.constData() + 8, 8));
+        QByteArray record;
+        if (!readAt(device, recordAt, kZip64EndSize, &record) ||
+            readLe(record.constData(), 4) != kZip64EndSignature) {
+            *error = QStringLiteral("The archive's Zip64 end record is missing");
+            return false;
+        }
+        directorySize = readLe(record.constData() + 40, 8);
+        directoryOffset = readLe(record.constData() + 48, 8);
+        writeLe16(record.data() + 12, kMadeByUnix);
+        writeLe16(record.data() + 14, kZip64Version);
+        if (!writeAt(device, recordAt, record)) {
+            *error = QStringLiteral("Cannot write the archive: ") + device->errorString();
+            return false;
+        }
+    }
+    QByteArray directory;
+    if (!readAt(device, qint64(directoryOffset), qint64(directorySize), &directory)) {
+        *error = QStringLiteral("Cannot read the archive's directory");
+        return false;
+    }
+    if (fixEntries(&directory) && !writeAt(device, qint64(directoryOffset), directory)) {
+        *error = QStringLiteral("Cannot write the archive: ") + device->errorString();
+        return false;
+    }
+    return device->seek(size);
+}

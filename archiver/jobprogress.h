@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <atomic>
+#include <mutex>
+
+// What a running archive job shares with the thread that watches it: bytes
+// done of the total, the file being written, the cancel request and the end.
+class JobProgress final
+{
+public:
+    void setTotal(qint64 bytes) { m_total = bytes; }
+    qint64 total() const { return m_total; }
+    void addDone(qint64 bytes) { m_done += bytes; }
+    qint64 done() const { return m_done; }
+
+    void setCurrentFile(const QString &name);
+    QString currentFile() const;
+
+    void cancel() { m_cancelled = true; }
+    bool isCancelled() const { return m_cancelled; }
+
+    void setFinished() { m_finished = true; }
+    bool isFinished() const { return m_finished; }
+
+private:
+    std::atomic<qint64> m_total{0};
+    std::atomic<qint64> m_done{0};
+    std::atomic<bool> m_cancelled{false};
+    std::atomic<bool> m_finished{false};
+    mutable std::mutex m_mutex;
+    QString m_currentFile;
+};

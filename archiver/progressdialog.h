@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QProgressDialog>
+#include <QTimer>
+
+class JobProgress;
+
+// The modal progress dialog of a running archive job: bytes done of the
+// total, the file being written, and Cancel, refreshed several times a
+// second from the job's progress.
+class ProgressDialog final : public QProgressDialog
+{
+    Q_OBJECT
+
+public:
+    ProgressDialog(JobProgress &progress, QWidget *owner);
+
+    void reject() override;
+
+private:
+    void refresh();
+    void onCancel();
+
+    JobProgress &m_progress;
+    QTimer m_timer;
+};

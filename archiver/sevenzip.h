@@ -1,0 +1,69 @@
+#pragma once
+
+/*
+ * The archiver library (lib7-zip32.so): writes a ZIP or self-extracting
+ * archive from a list file, driven by one command line.
+ *
+ * Command line (8-bit text; valid UTF-8 is read as UTF-8, anything else as
+ * Shift-JIS):
+ *
+ *   a -tzip "<archive>" -r- [-p<password>] [-mem=ZipCrypto] [-scsUTF-8] "<base>\" @"<list>"
+ *   a -sfx[<module>] "<archive>" -r- [-p<password>] [-scsUTF-8] "<base>\" @"<list>"
+ *
+ * Tokens are separated by blanks; a double-quoted stretch may hold blanks and
+ * a doubled quote inside it stands for one quote; a backslash is always a
+ * plain character. Every "\" in a path is read as "/". The base folder is the
+ * token that ends with a separator; list entries are relative to it. The list
+ * file holds one (optionally quoted) path per line, in Shift-JIS unless
+ * -scsUTF-8 is given. The module of -sfx is looked up beside this library
+ * ("7z.sfx" when no name is given).
+ *
+ * The output buffer receives a short report in UTF-8, always ending with a
+ * zero byte within outputSize (nothing is written when outputSize is 0).
+ */
+
+#include <stdint.h>
+
+#if defined(_WIN32)
+#define SEVENZIP_EXPORT __declspec(dllexport)
+#else
+#define SEVENZIP_EXPORT __attribute__((visibility("default")))
+#endif
+
+/* Everything in the list was archived. */
+#define SEVENZIP_OK 0x0000
+/* Some listed files could not be read (missing, no permission, not a regular
+   file, read error); the archive holds all the others and is kept. Never
+   0x8101, so callers that take 0x8101 as success do not miss it. */
+#define SEVENZIP_WARNING_INPUT_SKIPPED 0x801A
+/* The command line is malformed: unknown command or switch, unsupported
+   archive type or encryption method, empty password, no archive or list. */
+#define SEVENZIP_ERROR_COMMAND_LINE 0x801C
+/* The list file is missing or cannot be read. */
+#define SEVENZIP_ERROR_LIST_FILE 0x800F
+/* The archive cannot be written: target folder missing or not writable, disk
+   full, rename failed. Nothing is left under the archive's name. */
+#define SEVENZIP_ERROR_CANNOT_WRITE 0x8013
+/* The self-extractor module named by -sfx is missing or unreadable. */
+#define SEVENZIP_ERROR_SFX_MODULE 0x8018
+/* Memory or threads could not be had. */
+#define SEVENZIP_ERROR_NO_RESOURCES 0x801E
+/* The user pressed Cancel; nothing is left behind. */
+#define SEVENZIP_ERROR_CANCELLED 0x8020
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Runs one command. windowHandle is the native id of the window that owns the
+   progress dialog (a Qt WId), 0 for none. Returns one of the codes above. */
+SEVENZIP_EXPORT int SevenZip(uintptr_t windowHandle, const char *commandLine, char *output,
+                             unsigned long outputSize);
+/* Non-zero while a SevenZip call is running. */
+SEVENZIP_EXPORT int SevenZipGetRunning(void);
+/* The library version: 0x0203 for 2.03. */
+SEVENZIP_EXPORT unsigned short SevenZipGetVersion(void);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,73 @@
+#include "taskcompressor.h"
+
+#include "inputfile.h"
+
+#include <libdeflate.h>
+
+TaskResult TaskCompressor::run(const PlannedEntry &entry, const CompressionTask &task)
+{
+    TaskResult result;
+    InputFile file;
+    if (!file.open(entry.path, entry.device, entry.inode)) {
+        result.failed = true;
+        result.error = file.errorString();
+        return result;
+    }
+    // A chunk reads the window before it as well, to prime deflate with it.
+    const qint64 dictionary =
+        entry.chunked && !entry.stored ? qMin<qint64>(task.offset, Deflater::kDictionarySize) : 0;
+    const qint64 wanted = dictionary + task.length;
+    if (m_buffer.size() < wanted)
+        m_buffer.resize(wanted);
+    const qint64 got = file.readAt(task.offset - dictionary, m_buffer.data(), wanted);
+    if (got < 0) {
+        result.failed = true;
+        result.error = file.errorString();
+        return result;
+    }
+    const qint64 length = qMax<qint64>(got - dictionary, 0);
+    result.inputBytes = length;
+    result.endOfFile = length < task.length;
+    result.crc = quint32(libdeflate_crc32(0, m_buffer.constData() + dictionary, size_t(length)));
+    if (!entry.chunked) {
+        compressWhole(&result, length);
+    } else if (entry.stored) {
+        result.data = QByteArray(m_buffer.constData(), length);
+    } else if (!compressChunk(task, dictionary, &result)) {
+        result.failed = true;
+        result.error = QStringLiteral("Compression failed");
+    }
+    return result;
+}
+
+void TaskCompressor::compressWhole(TaskResult *result, qint64 length)
+{
+    result->deflated = m_deflater.compress(m_buffer.constData(), length, &result->data);
+    if (result->deflated)
+        return;
+    // Stored: the read buffer becomes the result unless it is much larger than
+    // the data (it grew for an earlier file); the next task makes a new one.
+    if (m_buffer.capacity() > 2 * length + 4096) {
+        result->data = QByteArray(m_buffer.constData(), length);
+        return;
+    }
+    m_buffer.resize(length);
+    result->data = std::move(m_buffer);
+    m_buffer = QByteArray();
+}
+
+bool TaskCompressor::compressChunk(const CompressionTask &task, qint64 dictionary,
+                                   TaskResult *result)
+{
+    const bool last = task.last || result->endOfFile;
+    const char *data = m_buffer.constData() + dictionary;
+    const qint64 length = result->inputBytes;
+    // A chunk that does not look compressible is stored without spending
+    // time on deflating it.
+    if (!m_deflater.worthCompressing(data, length)) {
+        result->data = Deflater::storedBlocks(data, length, last);
+        return true;
+    }
+    return m_deflater.compressChunk(m_buffer.constData(), dictionary, data, length, last,
+                                    &result->data);
+}
