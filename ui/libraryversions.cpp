@@ -1,7 +1,8 @@
 #include "ui/libraryversions.h"
 
-#include <QCoreApplication>
-#include <QLibrary>
+#include "engine/h7zip32.h"
+
+#include <QStringList>
 
 #if __has_include(<libdeflate.h>)
 #include <libdeflate.h>
@@ -11,9 +12,8 @@
 #endif
 
 namespace {
-const QString kArchiverName = QStringLiteral("7-zip32");
-
-// The engine's versions as the headers the program was built with name them.
+// The engine's versions as named by the headers the program was built with,
+// the same the archiver library is built with.
 QString engineVersion()
 {
     QStringList parts;
@@ -32,25 +32,16 @@ LibraryVersions LibraryVersions::current()
     LibraryVersions v;
     v.toolkit = QString::fromLatin1(qVersion());
     v.engine = engineVersion();
-    // Beside the program first, then wherever the system finds it.
-    v.archiver =
-        archiverVersion(QCoreApplication::applicationDirPath() + QLatin1Char('/') + kArchiverName);
-    if (v.archiver.isNull())
-        v.archiver = archiverVersion(kArchiverName);
+    v.archiver = archiverVersion();
     return v;
 }
 
-QString LibraryVersions::archiverVersion(const QString &library)
+QString LibraryVersions::archiverVersion(const QString &fileName)
 {
-    QLibrary lib(library);
-    if (!lib.load())
+    const H7Zip32 binding(fileName);
+    if (!binding.isLoaded())
         return QString();
-    using GetVersion = unsigned short (*)();
-    const auto getVersion = reinterpret_cast<GetVersion>(lib.resolve("SevenZipGetVersion"));
-    // The entry answers the version times 100: 203 is "2.03".
-    const QString version =
-        getVersion ? QString::asprintf("%d.%02d", getVersion() / 100, getVersion() % 100)
-                   : QLatin1String("");
-    lib.unload();
-    return version;
+    // The high byte is the major version, the low byte the rest in decimal.
+    const unsigned short version = binding.version();
+    return QString::asprintf("%d.%02d", version >> 8, version & 0xff);
 }

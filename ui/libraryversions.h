@@ -3,8 +3,7 @@
 #include <QString>
 
 // The versions of the libraries the program runs on, as the about box shows
-// them. A null text means the library was not found; an empty one that it
-// was found but tells no version.
+// them. A null text means the library was not found.
 struct LibraryVersions
 {
     QString toolkit;  // the Qt core library in use
@@ -12,7 +11,7 @@ struct LibraryVersions
     QString archiver; // the archiver library
 
     static LibraryVersions current();
-    // The version of the archiver library `library` (a path or a name that
-    // the system's library search resolves); null when it cannot be loaded.
-    static QString archiverVersion(const QString &library);
+    // The version of the archiver library at `fileName` (the usual places
+    // when empty), "2.03" for 0x0203; null when it cannot be bound.
+    static QString archiverVersion(const QString &fileName = QString());
 };

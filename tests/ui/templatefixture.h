@@ -1,7 +1,7 @@
 #pragma once
 
-#include "project/projectfixture.h"
 #include "project/ruletemplate.h"
+#include "projectfixture.h"
 
 // A project fixture (private home, loaded settings) that also writes and
 // reads template files in the templates folder, for the dialog tests.
