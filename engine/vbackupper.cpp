@@ -94,37 +94,52 @@ bool VBackupper::scan(QStringList &list, const QString &folder)
     const QString canonical = QFileInfo(folder).canonicalFilePath();
     if (!canonical.isEmpty())
         inside.insert(canonical);
-    return scanFolder(list, folder, inside);
+    // The relative path of `folder` itself, with its trailing separator.
+    QString prefix = m_project->relativePath(folder);
+    const int status = prefix.isEmpty() ? int(RuleStatus::Normal)
+                                        : m_project->folderRuleStatus(prefix + QLatin1Char('/'));
+    if (!prefix.isEmpty())
+        prefix += QLatin1Char('/');
+    return scanFolder(list, folder, canonical, prefix, status, inside);
 }
 
-bool VBackupper::scanFolder(QStringList &list, const QString &folder, QSet<QString> &inside)
+bool VBackupper::scanFolder(QStringList &list, const QString &folder,
+                            const QString &canonicalFolder, const QString &prefix, int folderStatus,
+                            QSet<QString> &inside)
 {
+    const RuleMatcher &rules = m_project->ruleMatcher();
     QDir::Filters filters = QDir::Files | QDir::AllDirs | QDir::NoDotAndDotDot;
     if (m_project->record().rule.IncludeSystems)
         filters |= QDir::Hidden | QDir::System;
+    const QString nativePrefix = nativeSeparators(prefix);
+    QString relative = prefix; // reused for every entry of this folder
     QDirIterator it(folder, filters);
     while (it.hasNext()) {
         it.next();
         const QFileInfo info = it.fileInfo();
-        const QString path = info.filePath();
-        const QString relative = m_project->relativePath(path);
-        if (relative.isEmpty())
-            continue;
+        const QString name = info.fileName();
+        relative.truncate(prefix.size());
+        relative += name;
         if (info.isDir()) {
             // A link may lead back into a folder being walked: that would
-            // never end, so such a folder is not entered again.
-            const QString canonical = info.canonicalFilePath();
+            // never end, so such a folder is not entered again. Only links
+            // can do that, so only they need resolving.
+            const QString canonical = info.isSymLink() ? info.canonicalFilePath()
+                                                       : canonicalFolder + QLatin1Char('/') + name;
             if (canonical.isEmpty() || inside.contains(canonical))
                 continue;
+            const QString subPrefix = relative + QLatin1Char('/');
             inside.insert(canonical);
-            const bool complete = scanFolder(list, path, inside);
+            const bool complete = scanFolder(list, info.filePath(), canonical, subPrefix,
+                                             rules.folderStatus(subPrefix), inside);
             inside.remove(canonical);
             if (!complete)
                 return false;
         } else if (info.isFile()) {
             // Sockets, pipes and devices hold nothing an archive can keep.
-            if (m_project->ruleStatus(relative, info) != 1)
-                list.append(nativeSeparators(relative));
+            // The folder was classified once; each file adds its own patterns.
+            if (rules.fileStatus(relative, folderStatus) != RuleStatus::Exclude)
+                list.append(nativePrefix + name);
         }
     }
     return true;

@@ -41,7 +41,8 @@ signals:
     void onProgress(EBackupProgress value);
 
 private:
-    bool scanFolder(QStringList &list, const QString &folder, QSet<QString> &inside);
+    bool scanFolder(QStringList &list, const QString &folder, const QString &canonicalFolder,
+                    const QString &prefix, int folderStatus, QSet<QString> &inside);
     void archive(const QStringList &list, const QString &driveRoot);
 
     WId m_window;

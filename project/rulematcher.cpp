@@ -33,22 +33,29 @@ int RuleMatcher::folderStatus(QStringView relativeFolder) const
 
 int RuleMatcher::status(QStringView relativePath, bool isDir) const
 {
-    int result = RuleStatus::Normal;
-    if (isDir) {
-        result = folderStatus(relativePath);
-    } else {
-        // The folder part keeps its trailing "/"; a file directly in the root
-        // has none and is excluded only by a file pattern. Only "/" separates
-        // folders here: a backslash is an ordinary file name character.
-        const QStringView folder = relativePath.left(relativePath.lastIndexOf(u'/') + 1);
-        if (!folder.isEmpty())
-            result = folderStatus(folder);
-        if (result != RuleStatus::Exclude && m_excludes.matchWhole(relativePath) >= 0)
-            result = RuleStatus::Exclude;
-    }
-    if (result == RuleStatus::Exclude && m_includes.matchWhole(relativePath) >= 0)
-        result = RuleStatus::Include;
-    return result;
+    if (isDir)
+        return takeBackIncluded(relativePath, folderStatus(relativePath));
+    // The folder part keeps its trailing "/"; a file directly in the root has
+    // none and is excluded only by a file pattern. Only "/" separates folders
+    // here: a backslash is an ordinary file name character.
+    const QStringView folder = relativePath.left(relativePath.lastIndexOf(u'/') + 1);
+    return fileStatus(relativePath,
+                      folder.isEmpty() ? int(RuleStatus::Normal) : folderStatus(folder));
+}
+
+int RuleMatcher::fileStatus(QStringView relativePath, int folderStatus) const
+{
+    int result = folderStatus;
+    if (result != RuleStatus::Exclude && m_excludes.matchWhole(relativePath) >= 0)
+        result = RuleStatus::Exclude;
+    return takeBackIncluded(relativePath, result);
+}
+
+int RuleMatcher::takeBackIncluded(QStringView relativePath, int status) const
+{
+    if (status == RuleStatus::Exclude && m_includes.matchWhole(relativePath) >= 0)
+        return RuleStatus::Include;
+    return status;
 }
 
 int RuleMatcher::attributeStatus(const QFileInfo &info)

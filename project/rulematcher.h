@@ -1,8 +1,5 @@
 #pragma once
 
-// clang-format off
-#include <QSharedPointer> // wildcardlist.h uses it without including it
-// clang-format on
 #include "project/wildcardlist.h"
 
 #include <QStringView>
@@ -42,6 +39,10 @@ public:
     int folderStatus(QStringView relativeFolder) const;
     // Normal, Exclude or Include for a relative path of a folder or a file.
     int status(QStringView relativePath, bool isDir) const;
+    // The same for a file whose folder status is already known (Normal for a
+    // file directly in the root folder): lets a walk classify a folder once
+    // for all of its files.
+    int fileStatus(QStringView relativePath, int folderStatus) const;
 
     // ReadOnly, System or Hidden as the entry's attributes say (the later
     // ones win), or Normal. "Not writable" means no write permission bit at
@@ -49,6 +50,9 @@ public:
     static int attributeStatus(const QFileInfo &info);
 
 private:
+    // An excluded path that matches an include pattern is taken back in.
+    int takeBackIncluded(QStringView relativePath, int status) const;
+
     bool m_folderNest = false;
     WildcardList m_excludeFolders;
     WildcardList m_includeFolders;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "engine/ebackupprogress.h"
 #include "project/passwordcipher.h"
 #include "project/projectrecord.h"
-#include "engine/ebackupprogress.h"
 #include "project/rulematcher.h"
 
 #include <QColor>
@@ -63,6 +63,9 @@ public:
     // Rule questions (values of RuleStatus).
     int folderRuleStatus(const QString &relativeFolder) const;
     int ruleStatus(const QString &relativePath, const QFileInfo &info) const;
+    // The compiled rules behind the rule questions, for walks that classify
+    // many paths.
+    const RuleMatcher &ruleMatcher() const { return m_matcher; }
     int fileStatus(const QString &path, const QFileInfo &info) const;
     // The colour of the path's status, remembered until the rules change.
     QColor statusColor(const QString &path, const QFileInfo &info) const;
