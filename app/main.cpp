@@ -3,11 +3,50 @@
 #include "app/vaultwiseapplication.h"
 #include "platform/platform.h"
 #include "settings/vsettings.h"
-#include "ui/placeholderwindow.h"
+#include "ui/prompter.h"
+#include "ui/startupsplash.h"
+#include "ui/vaultwise.h"
 
+#include <QSplashScreen>
 #include <QTranslator>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+// "--help" and "--version" print and end the program before anything starts.
+bool answeredInformationArgument(int argc, char *argv[])
+{
+    if (argc < 2)
+        return false;
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("Vaultwise %s\n", VW_VERSION_TEXT);
+        return true;
+    }
+    if (std::strcmp(argv[1], "--help") == 0) {
+        std::printf("Usage: vaultwise [PROJECT.vwp]\n"
+                    "       vaultwise -bPROJECT\n"
+                    "\n"
+                    "  PROJECT.vwp   open this project file in the main window\n"
+                    "  -bPROJECT     back up the project without a window (for scheduled runs);\n"
+                    "                the name is taken relative to the default projects folder\n"
+                    "                and gets \".vwp\" when it has no extension\n"
+                    "  --help        show this text\n"
+                    "  --version     show the program version\n"
+                    "\n"
+                    "Without an argument the main window opens the previous or a new project.\n"
+                    "Only the first argument is read.\n");
+        return true;
+    }
+    return false;
+}
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    if (answeredInformationArgument(argc, argv))
+        return 0;
+
     Platform::instance();
 
     QString silentName;
@@ -38,8 +77,14 @@ int main(int argc, char *argv[])
             projectFile = QString::fromLocal8Bit(argv[1]);
     }
 
-    PlaceholderWindow window(projectFile);
-    application.setMainWindow(&window);
-    window.show();
+    std::unique_ptr<QSplashScreen> splash(showStartupSplash());
+
+    WidgetPrompter prompter;
+    Vaultwise mainWindow(projectFile, application.settings(), &prompter);
+    mainWindow.registerWith(&application);
+    mainWindow.show();
+    splash->finish(&mainWindow);
+    splash.reset();
+
     return application.exec();
 }

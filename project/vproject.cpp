@@ -156,8 +156,10 @@ int VProject::fileStatus(const QString &path, const QFileInfo &info) const
 QColor VProject::statusColor(const QString &path, const QFileInfo &info) const
 {
     auto cached = m_statusCache.constFind(path);
-    if (cached == m_statusCache.constEnd())
+    if (cached == m_statusCache.constEnd()) {
+        ++m_statusClassifications;
         cached = m_statusCache.insert(path, fileStatus(path, info));
+    }
     const SettingsData &colors = m_settings->data();
     switch (cached.value()) {
     case RuleStatus::Exclude:

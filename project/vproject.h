@@ -69,6 +69,9 @@ public:
     int fileStatus(const QString &path, const QFileInfo &info) const;
     // The colour of the path's status, remembered until the rules change.
     QColor statusColor(const QString &path, const QFileInfo &info) const;
+    // How many paths statusColor has classified (status cache misses); lets
+    // a test see that repainting the file view classifies nothing again.
+    int statusClassifications() const { return m_statusClassifications; }
 
     // Rule edits for the selected entry: a folder edits the folder lists, a
     // file the file lists. True when a list changed.
@@ -128,6 +131,7 @@ private:
     bool m_modified = false;
     bool m_hasFile = false;
     mutable QHash<QString, int> m_statusCache;
+    mutable int m_statusClassifications = 0;
     ProjectRecord m_record;
     RuleMatcher m_matcher;
     Clock m_clock;

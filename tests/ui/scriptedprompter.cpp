@@ -1,13 +1,22 @@
 #include "scriptedprompter.h"
 
-QStringList ScriptedPrompter::messageTitles() const
+QStringList ScriptedPrompter::summary() const
 {
-    QStringList titles;
-    for (const Call &call : calls) {
-        if (call.kind == QLatin1String("message"))
-            titles << call.title;
-    }
-    return titles;
+    QStringList lines;
+    for (const Call &call : m_calls)
+        lines << call.kind + QStringLiteral(": ") + call.title;
+    return lines;
+}
+
+void ScriptedPrompter::reset()
+{
+    m_calls.clear();
+    m_answers.clear();
+}
+
+QVariant ScriptedPrompter::next()
+{
+    return m_answers.isEmpty() ? QVariant() : m_answers.takeFirst();
 }
 
 QMessageBox::StandardButton ScriptedPrompter::message(QWidget *, QMessageBox::Icon icon,
@@ -15,52 +24,36 @@ QMessageBox::StandardButton ScriptedPrompter::message(QWidget *, QMessageBox::Ic
                                                       QMessageBox::StandardButtons buttons,
                                                       QMessageBox::StandardButton defaultButton)
 {
-    Call call;
-    call.kind = QStringLiteral("message");
-    call.icon = icon;
-    call.title = title;
-    call.text = text;
-    call.buttons = buttons;
-    call.defaultButton = defaultButton;
-    calls << call;
-    return this->buttons.isEmpty() ? defaultButton : this->buttons.takeFirst();
+    m_calls << Call{QStringLiteral("message"), icon, title, text, buttons, defaultButton, {}};
+    const QVariant reply = next();
+    return reply.isValid() ? QMessageBox::StandardButton(reply.toInt()) : QMessageBox::NoButton;
 }
 
-QString ScriptedPrompter::nextPath(const QString &kind, const QString &caption,
-                                   const QString &folder, const QString &filter)
+QString ScriptedPrompter::pick(const QString &kind, const QString &caption, const QString &folder,
+                               const QString &filter)
 {
-    Call call;
-    call.kind = kind;
-    call.title = caption;
-    call.folder = folder;
-    call.filter = filter;
-    calls << call;
-    return paths.isEmpty() ? QString() : paths.takeFirst();
+    m_calls << Call{kind, QMessageBox::NoIcon, caption, folder, {}, QMessageBox::NoButton, filter};
+    return next().toString();
 }
 
 QString ScriptedPrompter::openFileName(QWidget *, const QString &caption, const QString &folder,
                                        const QString &filter)
 {
-    return nextPath(QStringLiteral("open"), caption, folder, filter);
+    return pick(QStringLiteral("open"), caption, folder, filter);
 }
 
 QString ScriptedPrompter::saveFileName(QWidget *, const QString &caption, const QString &folder,
                                        const QString &filter)
 {
-    return nextPath(QStringLiteral("save"), caption, folder, filter);
+    return pick(QStringLiteral("save"), caption, folder, filter);
 }
 
 QString ScriptedPrompter::existingFolder(QWidget *, const QString &caption, const QString &folder)
 {
-    return nextPath(QStringLiteral("folder"), caption, folder, QString());
+    return pick(QStringLiteral("folder"), caption, folder, QString());
 }
 
 QColor ScriptedPrompter::color(QWidget *, const QColor &initial, const QString &title)
 {
-    Call call;
-    call.kind = QStringLiteral("color");
-    call.title = title;
-    call.initial = initial;
-    calls << call;
-    return colors.isEmpty() ? QColor() : colors.takeFirst();
+    return QColor(pick(QStringLiteral("color"), title, initial.name(), QString()));
 }

@@ -4,34 +4,36 @@
 
 #include <QList>
 #include <QStringList>
+#include <QVariant>
 
-// Answers every box and picker from a script and records what was asked.
-// Message boxes take the next of `buttons` (the box's default button when
-// the script is used up), pickers the next of `paths` (cancelled when used
-// up), colour choosers the next of `colors` (cancelled when used up).
+// A prompter for tests: every question and picker is recorded, and answered
+// from a script of answers set beforehand (a button for a message box, a
+// path for a picker). With no answer left a box gets NoButton and a picker
+// the empty text, as if cancelled; the test sees it in the record.
 class ScriptedPrompter final : public Prompter
 {
 public:
     struct Call
     {
-        QString kind; // "message", "open", "save", "folder", "color"
+        QString kind; // "message", "open", "save", "folder" or "color"
         QMessageBox::Icon icon = QMessageBox::NoIcon;
-        QString title; // box title or picker caption
-        QString text;
+        QString title; // the title or caption
+        QString text;  // the message text, the start folder of a picker, or the
+                       // initial colour (#rrggbb) of a colour picker
         QMessageBox::StandardButtons buttons;
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
-        QString folder; // start folder or path
         QString filter;
-        QColor initial;
     };
 
-    QList<QMessageBox::StandardButton> buttons;
-    QStringList paths;
-    QList<QColor> colors;
-    QList<Call> calls;
+    void answer(QMessageBox::StandardButton button) { m_answers << QVariant(int(button)); }
+    // A path for a picker, or a colour name (#rrggbb) for a colour picker.
+    void answer(const QString &path) { m_answers << QVariant(path); }
 
-    // The titles of the message boxes shown so far, in order.
-    QStringList messageTitles() const;
+    const QList<Call> &calls() const { return m_calls; }
+    // "kind: title" of every call, for a quick comparison of what was asked.
+    QStringList summary() const;
+    int unusedAnswers() const { return int(m_answers.size()); }
+    void reset();
 
     QMessageBox::StandardButton message(QWidget *parent, QMessageBox::Icon icon,
                                         const QString &title, const QString &text,
@@ -45,6 +47,10 @@ public:
     QColor color(QWidget *parent, const QColor &initial, const QString &title) override;
 
 private:
-    QString nextPath(const QString &kind, const QString &caption, const QString &folder,
-                     const QString &filter);
+    QString pick(const QString &kind, const QString &caption, const QString &folder,
+                 const QString &filter);
+    QVariant next();
+
+    QList<Call> m_calls;
+    QList<QVariant> m_answers;
 };

@@ -58,7 +58,7 @@ private:
 void TestProjectEditor::init()
 {
     m_fixture = std::make_unique<TemplateFixture>();
-    m_prompter = ScriptedPrompter();
+    m_prompter.reset();
 }
 
 void TestProjectEditor::cleanup()
@@ -368,14 +368,14 @@ void TestProjectEditor::pickers()
     ProjectEditor editor(sampleRecord(), m_fixture->settings(), &m_prompter);
     auto *line = editor.findChild<QLineEdit *>(edit);
     line->setText(shown);
-    m_prompter.paths << answer;
+    m_prompter.answer(answer);
     editor.findChild<QPushButton *>(button)->click();
     QCOMPARE(line->text(), result);
-    QCOMPARE(m_prompter.calls.size(), 1);
-    const ScriptedPrompter::Call &call = m_prompter.calls.first();
+    QCOMPARE(m_prompter.calls().size(), 1);
+    const ScriptedPrompter::Call &call = m_prompter.calls().first();
     QCOMPARE(call.kind, kind);
     QCOMPARE(call.title, caption);
-    QCOMPARE(call.folder, QString(shown).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    QCOMPARE(call.text, QString(shown).replace(QLatin1Char('\\'), QLatin1Char('/')));
     QCOMPARE(call.filter, QString());
 }
 

@@ -45,7 +45,7 @@ private:
 void TestSaveTemplateForm::init()
 {
     m_fixture = std::make_unique<TemplateFixture>();
-    m_prompter = ScriptedPrompter();
+    m_prompter.reset();
     m_project = std::make_unique<VProject>(QString(), m_fixture->settings());
     ProjectRecord r = m_project->record();
     r.info.Comment = QStringLiteral("project comment");
@@ -107,7 +107,7 @@ void TestSaveTemplateForm::bareName()
         // keys stay.
         QVERIFY(writeFile(path, "[TEMPLATE]\nComment=file comment\n[RULE]\nFolderNest=false\n"
                                 "Excludes=*.file\nIncludes=file\nSpare=kept\n"));
-        m_prompter.buttons << QMessageBox::Yes;
+        m_prompter.answer(QMessageBox::Yes);
     }
     QSignalSpy optionChanged(m_fixture->settings(), &VSettings::OptionChanged);
     SaveTemplateForm form(m_fixture->settings(), m_project.get(), &m_prompter);
@@ -115,7 +115,7 @@ void TestSaveTemplateForm::bareName()
     form.findChild<QPushButton *>(QStringLiteral("btnSave"))->click();
 
     QCOMPARE(form.result(), int(QDialog::Accepted));
-    QCOMPARE(m_prompter.messageTitles(), exists ? QStringList{"File exists"} : QStringList());
+    QCOMPARE(m_prompter.summary(), exists ? QStringList{"message: File exists"} : QStringList());
     const RuleTemplate t = m_fixture->readTemplate(stored);
     QCOMPARE(t.Comment, QStringLiteral("typed comment"));
     QVERIFY(t.rule == m_project->record().rule);
@@ -132,11 +132,11 @@ void TestSaveTemplateForm::emptyNameIsRefused()
     fill(form, QString(), true);
     form.accept();
     QCOMPARE(form.result(), int(QDialog::Rejected));
-    QCOMPARE(m_prompter.calls.size(), 1);
-    QCOMPARE(m_prompter.calls.first().icon, QMessageBox::Warning);
-    QCOMPARE(m_prompter.calls.first().title, QStringLiteral("Invalid file name"));
-    QCOMPARE(m_prompter.calls.first().text, QStringLiteral("Invalid file name"));
-    QCOMPARE(m_prompter.calls.first().buttons, QMessageBox::Ok);
+    QCOMPARE(m_prompter.calls().size(), 1);
+    QCOMPARE(m_prompter.calls().first().icon, QMessageBox::Warning);
+    QCOMPARE(m_prompter.calls().first().title, QStringLiteral("Invalid file name"));
+    QCOMPARE(m_prompter.calls().first().text, QStringLiteral("Invalid file name"));
+    QCOMPARE(m_prompter.calls().first().buttons, QMessageBox::Ok);
     QCOMPARE(m_fixture->settings()->data().defaultTemplateFile, QStringLiteral("old.tmpl"));
 }
 
@@ -147,14 +147,16 @@ void TestSaveTemplateForm::folderPartAsksFirst_data()
     QTest::addColumn<QStringList>("asked");
     QTest::addColumn<bool>("written");
     using B = QList<QMessageBox::StandardButton>;
-    QTest::newRow("new file") << false << B{QMessageBox::Yes} << QStringList{"Folder specified"}
-                              << true;
-    QTest::newRow("refused") << false << B{QMessageBox::No} << QStringList{"Folder specified"}
-                             << false;
-    QTest::newRow("existing file") << true << B{QMessageBox::Yes, QMessageBox::Yes}
-                                   << QStringList{"Folder specified", "File exists"} << true;
-    QTest::newRow("existing file kept") << true << B{QMessageBox::Yes, QMessageBox::No}
-                                        << QStringList{"Folder specified", "File exists"} << false;
+    QTest::newRow("new file") << false << B{QMessageBox::Yes}
+                              << QStringList{"message: Folder specified"} << true;
+    QTest::newRow("refused") << false << B{QMessageBox::No}
+                             << QStringList{"message: Folder specified"} << false;
+    QTest::newRow("existing file")
+        << true << B{QMessageBox::Yes, QMessageBox::Yes}
+        << QStringList{"message: Folder specified", "message: File exists"} << true;
+    QTest::newRow("existing file kept")
+        << true << B{QMessageBox::Yes, QMessageBox::No}
+        << QStringList{"message: Folder specified", "message: File exists"} << false;
 }
 
 void TestSaveTemplateForm::folderPartAsksFirst()
@@ -166,21 +168,22 @@ void TestSaveTemplateForm::folderPartAsksFirst()
     const QString path = m_fixture->templateFolder() + QStringLiteral("/../elsewhere");
     if (exists)
         QVERIFY(writeFile(path + QStringLiteral(".tmpl"), "[TEMPLATE]\nComment=before\n"));
-    m_prompter.buttons = answers;
+    for (QMessageBox::StandardButton answer : answers)
+        m_prompter.answer(answer);
     SaveTemplateForm form(m_fixture->settings(), m_project.get(), &m_prompter);
     fill(form, path, false);
     form.accept();
 
-    QCOMPARE(m_prompter.messageTitles(), asked);
-    const ScriptedPrompter::Call &first = m_prompter.calls.first();
+    QCOMPARE(m_prompter.summary(), asked);
+    const ScriptedPrompter::Call &first = m_prompter.calls().first();
     QCOMPARE(first.text,
              QStringLiteral("Template file should be in default folder.\nDo you continue save "
                             "this file?"));
     QCOMPARE(first.defaultButton, QMessageBox::No);
     if (exists) {
-        QCOMPARE(m_prompter.calls.last().text,
+        QCOMPARE(m_prompter.calls().last().text,
                  QStringLiteral("Template file already exists. \nAre you okey to overwrite ?"));
-        QCOMPARE(m_prompter.calls.last().defaultButton, QMessageBox::No);
+        QCOMPARE(m_prompter.calls().last().defaultButton, QMessageBox::No);
     }
     QCOMPARE(form.result(), int(written ? QDialog::Accepted : QDialog::Rejected));
     const RuleTemplate t = RuleTemplate::read(path + QStringLiteral(".tmpl"));
@@ -194,11 +197,11 @@ void TestSaveTemplateForm::overwriteRefusedKeepsFileAndDefault()
 {
     QVERIFY(m_fixture->writeTemplate(QStringLiteral("taken.tmpl"), QStringLiteral("before"),
                                      RuleRecord()));
-    m_prompter.buttons << QMessageBox::No;
+    m_prompter.answer(QMessageBox::No);
     SaveTemplateForm form(m_fixture->settings(), m_project.get(), &m_prompter);
     fill(form, QStringLiteral("taken"), true);
     form.accept();
-    QCOMPARE(m_prompter.messageTitles(), QStringList{"File exists"});
+    QCOMPARE(m_prompter.summary(), QStringList{"message: File exists"});
     QCOMPARE(form.result(), int(QDialog::Rejected));
     QCOMPARE(m_fixture->readTemplate(QStringLiteral("taken.tmpl")).Comment,
              QStringLiteral("before"));
@@ -209,14 +212,14 @@ void TestSaveTemplateForm::defaultWithFolderPartWarns()
 {
     const QString path = m_fixture->templateFolder() + QStringLiteral("/sub/x.tmpl");
     QVERIFY(QDir().mkpath(m_fixture->templateFolder() + QStringLiteral("/sub")));
-    m_prompter.buttons << QMessageBox::Yes;
+    m_prompter.answer(QMessageBox::Yes);
     SaveTemplateForm form(m_fixture->settings(), m_project.get(), &m_prompter);
     fill(form, path, true);
     form.accept();
-    QCOMPARE(m_prompter.messageTitles(), (QStringList{"Folder specified", "Warning"}));
-    QCOMPARE(m_prompter.calls.last().text,
+    QCOMPARE(m_prompter.summary(), (QStringList{"message: Folder specified", "message: Warning"}));
+    QCOMPARE(m_prompter.calls().last().text,
              QStringLiteral("Couldn't set default cause it's out of default folder."));
-    QCOMPARE(m_prompter.calls.last().icon, QMessageBox::Warning);
+    QCOMPARE(m_prompter.calls().last().icon, QMessageBox::Warning);
     QCOMPARE(form.result(), int(QDialog::Accepted));
     QVERIFY(RuleTemplate::read(path).rule == m_project->record().rule);
     QCOMPARE(m_fixture->settings()->data().defaultTemplateFile, QStringLiteral("old.tmpl"));
@@ -225,11 +228,12 @@ void TestSaveTemplateForm::defaultWithFolderPartWarns()
 void TestSaveTemplateForm::unwritableTargetIsReported()
 {
     const QString path = m_fixture->templateFolder() + QStringLiteral("/missing/x.tmpl");
-    m_prompter.buttons << QMessageBox::Yes;
+    m_prompter.answer(QMessageBox::Yes);
     SaveTemplateForm form(m_fixture->settings(), m_project.get(), &m_prompter);
     fill(form, path, false);
     form.accept();
-    QCOMPARE(m_prompter.messageTitles(), (QStringList{"Folder specified", "Failed to save!"}));
+    QCOMPARE(m_prompter.summary(),
+             (QStringList{"message: Folder specified", "message: Failed to save!"}));
     QCOMPARE(form.result(), int(QDialog::Rejected));
     QVERIFY(!QFile::exists(path));
 }
@@ -261,15 +265,15 @@ void TestSaveTemplateForm::fileButton()
     QFETCH(QString, shown);
     QFETCH(QString, answer);
     QFETCH(QString, result);
-    m_prompter.paths << answer.replace(QLatin1Char('@'), m_fixture->templateFolder());
+    m_prompter.answer(answer.replace(QLatin1Char('@'), m_fixture->templateFolder()));
     SaveTemplateForm form(m_fixture->settings(), m_project.get(), &m_prompter);
     edit(form, "editFileName")->setText(shown);
     form.findChild<QPushButton *>(QStringLiteral("btnFileName"))->click();
     QCOMPARE(edit(form, "editFileName")->text(), result);
-    const ScriptedPrompter::Call &call = m_prompter.calls.first();
+    const ScriptedPrompter::Call &call = m_prompter.calls().first();
     QCOMPARE(call.kind, QStringLiteral("open"));
     QCOMPARE(call.title, QStringLiteral("Input Template File Name(*.tmpl)"));
-    QCOMPARE(call.folder, m_fixture->templateFolder());
+    QCOMPARE(call.text, m_fixture->templateFolder());
     QCOMPARE(call.filter, QStringLiteral("Vaultwise template (*.tmpl)"));
 }
 

@@ -57,7 +57,7 @@ private:
 void TestSettingForm::init()
 {
     m_fixture = std::make_unique<TemplateFixture>();
-    m_prompter = ScriptedPrompter();
+    m_prompter.reset();
     m_fixture->settings()->setData(customised());
 }
 
@@ -210,13 +210,13 @@ void TestSettingForm::colours()
     QFETCH(QString, title);
     QFETCH(int, field);
     const QColor chosen(0x12, 0x34, 0x56);
-    m_prompter.colors << chosen;
+    m_prompter.answer(chosen.name());
     SettingForm form(m_fixture->settings(), &m_prompter);
     this->button(form, button)->click();
 
-    QCOMPARE(m_prompter.calls.size(), 1);
-    QCOMPARE(m_prompter.calls.first().title, title);
-    QCOMPARE(m_prompter.calls.first().initial, colourList(customised()).at(field));
+    QCOMPARE(m_prompter.calls().size(), 1);
+    QCOMPARE(m_prompter.calls().first().title, title);
+    QCOMPARE(QColor(m_prompter.calls().first().text), colourList(customised()).at(field));
     QCOMPARE(plateColor(form, plate), chosen);
     QCOMPARE(m_fixture->settings()->data().normalColor, customised().normalColor); // not yet
 
@@ -228,11 +228,11 @@ void TestSettingForm::colours()
 
 void TestSettingForm::secondChooserCancelledKeepsFirstChoice()
 {
-    m_prompter.colors << QColor(Qt::magenta); // then the script is used up: cancelled
+    m_prompter.answer(QColor(Qt::magenta).name()); // then the script is used up: cancelled
     SettingForm form(m_fixture->settings(), &m_prompter);
     button(form, QStringLiteral("btnHidden"))->click();
     button(form, QStringLiteral("btnHidden"))->click();
-    QCOMPARE(m_prompter.calls.last().initial, QColor(Qt::magenta));
+    QCOMPARE(QColor(m_prompter.calls().last().text), QColor(Qt::magenta));
     QCOMPARE(plateColor(form, QStringLiteral("plateHidden")), QColor(Qt::magenta));
     form.accept();
     QCOMPARE(m_fixture->settings()->data().hiddenColor, QColor(Qt::magenta));
@@ -301,12 +301,12 @@ void TestSettingForm::folders()
     SettingForm form(m_fixture->settings(), &m_prompter);
     this->edit(form, edit)->setText(typed);
     if (!button.isEmpty()) {
-        m_prompter.paths << answer;
+        m_prompter.answer(answer);
         this->button(form, button)->click();
-        QCOMPARE(m_prompter.calls.size(), 1);
-        QCOMPARE(m_prompter.calls.first().kind, QStringLiteral("folder"));
-        QCOMPARE(m_prompter.calls.first().title, caption);
-        QCOMPARE(m_prompter.calls.first().folder,
+        QCOMPARE(m_prompter.calls().size(), 1);
+        QCOMPARE(m_prompter.calls().first().kind, QStringLiteral("folder"));
+        QCOMPARE(m_prompter.calls().first().title, caption);
+        QCOMPARE(m_prompter.calls().first().text,
                  QString(typed).replace(QLatin1Char('\\'), QLatin1Char('/')));
     }
     form.accept();

@@ -66,7 +66,7 @@ private:
 void TestTemplateEditor::init()
 {
     m_fixture = std::make_unique<TemplateFixture>();
-    m_prompter = ScriptedPrompter();
+    m_prompter.reset();
 }
 
 void TestTemplateEditor::cleanup()
@@ -134,7 +134,7 @@ void TestTemplateEditor::opensOnDefaultTemplate()
     QVERIFY(shown(editor) == m_fixture->readTemplate(current));
     QCOMPARE(check(editor, "cbDefaultTemplate")->isChecked(), checked);
     QVERIFY(!editor.isChanged()); // filling never marks the form changed
-    QVERIFY(m_prompter.calls.isEmpty());
+    QVERIFY(m_prompter.calls().isEmpty());
 }
 
 void TestTemplateEditor::missingFolderLeavesFormEmpty()
@@ -164,11 +164,11 @@ void TestTemplateEditor::switchingAsksToSave()
     check(editor, "cbIncludeSystems")->setChecked(true);
     QVERIFY(editor.isChanged());
 
-    m_prompter.buttons << answer;
+    m_prompter.answer(answer);
     editor.findChild<QComboBox *>(QStringLiteral("cmbFileName"))->setCurrentIndex(2);
 
-    QCOMPARE(m_prompter.calls.size(), 1);
-    const ScriptedPrompter::Call &call = m_prompter.calls.first();
+    QCOMPARE(m_prompter.calls().size(), 1);
+    const ScriptedPrompter::Call &call = m_prompter.calls().first();
     QCOMPARE(call.icon, QMessageBox::Question);
     QCOMPARE(call.title, QStringLiteral("Current changed"));
     QCOMPARE(call.text, QStringLiteral("This template was changed. \nDo you save this template ?"));
@@ -192,7 +192,7 @@ void TestTemplateEditor::editsWithoutAFileAreNotAskedFor()
     TemplateEditor editor(m_fixture->settings(), &m_prompter); // empty folder
     edit(editor, "editComment")->setText(QStringLiteral("typed"));
     editor.accept();
-    QVERIFY(m_prompter.calls.isEmpty());
+    QVERIFY(m_prompter.calls().isEmpty());
     QVERIFY(QDir(m_fixture->templateFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
@@ -223,9 +223,9 @@ void TestTemplateEditor::saveKeepsUnknownKeys()
                             "Extra=1\n[Other]\nKey=value\n"));
     TemplateEditor editor(m_fixture->settings(), &m_prompter);
     edit(editor, "editComment")->setText(QStringLiteral("new"));
-    m_prompter.buttons << QMessageBox::Yes;
+    m_prompter.answer(QMessageBox::Yes);
     editor.accept();
-    QCOMPARE(m_prompter.messageTitles(), QStringList{"Current changed"});
+    QCOMPARE(m_prompter.summary(), QStringList{"message: Current changed"});
     const QByteArray text = readFile(path);
     QVERIFY(text.contains("Author=me"));
     QVERIFY(text.contains("Extra=1"));
@@ -259,15 +259,15 @@ void TestTemplateEditor::saveAs()
     edit(editor, "editIncludes")->setText(QStringLiteral("one,two"));
     const RuleTemplate expected = shown(editor);
 
-    m_prompter.paths << m_fixture->templateFolder() + answer;
+    m_prompter.answer(m_fixture->templateFolder() + answer);
     button(editor, "btnSaveAs")->click();
 
-    const ScriptedPrompter::Call &call = m_prompter.calls.first();
+    const ScriptedPrompter::Call &call = m_prompter.calls().first();
     QCOMPARE(call.kind, QStringLiteral("save"));
     QCOMPARE(call.title, QStringLiteral("Select or input new filename"));
-    QCOMPARE(call.folder, m_fixture->templateFolder());
+    QCOMPARE(call.text, m_fixture->templateFolder());
     QCOMPARE(call.filter, QStringLiteral("Template Files (*.tmpl);;All Files (*)"));
-    QCOMPARE(m_prompter.calls.size(), 1); // no save question for the copy
+    QCOMPARE(m_prompter.calls().size(), 1); // no save question for the copy
 
     QVERIFY(m_fixture->readTemplate(stored) == expected);
     QVERIFY(!QFile::exists(m_fixture->templateFolder() + QStringLiteral("/sub")));
@@ -286,18 +286,19 @@ void TestTemplateEditor::saveAsOutsideFolderIsRefused()
     TemplateEditor editor(m_fixture->settings(), &m_prompter);
     const QString outside =
         QFileInfo(m_fixture->templateFolder()).absolutePath() + QStringLiteral("/elsewhere.tmpl");
-    m_prompter.paths << outside;
+    m_prompter.answer(outside);
     button(editor, "btnSaveAs")->click();
-    QCOMPARE(m_prompter.messageTitles(), QStringList{"Invalid Position"});
-    QCOMPARE(m_prompter.calls.last().text,
+    QCOMPARE(m_prompter.summary(),
+             (QStringList{"save: Select or input new filename", "message: Invalid Position"}));
+    QCOMPARE(m_prompter.calls().last().text,
              QStringLiteral("Couldn't save template file to another folder"));
-    QCOMPARE(m_prompter.calls.last().icon, QMessageBox::Information);
+    QCOMPARE(m_prompter.calls().last().icon, QMessageBox::Information);
     QVERIFY(!QFile::exists(outside));
     QCOMPARE(items(editor).size(), 3);
 
-    m_prompter.calls.clear(); // a cancelled picker does nothing
+    m_prompter.reset(); // a cancelled picker does nothing
     button(editor, "btnSaveAs")->click();
-    QCOMPARE(m_prompter.messageTitles(), QStringList());
+    QCOMPARE(m_prompter.summary(), QStringList{"save: Select or input new filename"});
     QCOMPARE(items(editor).size(), 3);
 }
 
@@ -308,18 +309,19 @@ void TestTemplateEditor::deleteAsksAndMovesOn()
     TemplateEditor editor(m_fixture->settings(), &m_prompter);
     edit(editor, "editComment")->setText(QStringLiteral("unsaved"));
 
-    m_prompter.buttons << QMessageBox::No;
+    m_prompter.answer(QMessageBox::No);
     button(editor, "btnDelete")->click();
     QVERIFY(QFile::exists(m_fixture->templatePath(QStringLiteral("b.tmpl"))));
     QCOMPARE(items(editor).size(), 3);
 
-    m_prompter.buttons << QMessageBox::Yes;
+    m_prompter.answer(QMessageBox::Yes);
     button(editor, "btnDelete")->click();
-    const ScriptedPrompter::Call &call = m_prompter.calls.last();
+    const ScriptedPrompter::Call &call = m_prompter.calls().last();
     QCOMPARE(call.title, QStringLiteral("delete current file"));
     QCOMPARE(call.text, QStringLiteral("Are you sure to delete this template file?"));
     QCOMPARE(call.defaultButton, QMessageBox::No);
-    QCOMPARE(m_prompter.messageTitles().size(), 2); // no save question
+    QCOMPARE(m_prompter.summary(), // no save question
+             (QStringList{"message: delete current file", "message: delete current file"}));
     QVERIFY(!QFile::exists(m_fixture->templatePath(QStringLiteral("b.tmpl"))));
     QCOMPARE(items(editor), (QStringList{"a.tmpl", "c.tmpl"}));
     QCOMPARE(editor.currentFileName(), fileText(editor));
@@ -332,7 +334,7 @@ void TestTemplateEditor::deleteLastLeavesEmptyForm()
     QVERIFY(m_fixture->writeTemplate(QStringLiteral("only.tmpl"), QStringLiteral("note"),
                                      rulesTagged(QStringLiteral("o"), true)));
     TemplateEditor editor(m_fixture->settings(), &m_prompter);
-    m_prompter.buttons << QMessageBox::Yes;
+    m_prompter.answer(QMessageBox::Yes);
     button(editor, "btnDelete")->click();
     QVERIFY(items(editor).isEmpty());
     QVERIFY(shown(editor) == RuleTemplate());
@@ -346,11 +348,11 @@ void TestTemplateEditor::deleteFailureKeepsEntry()
     TemplateEditor editor(m_fixture->settings(), &m_prompter);
     // Someone else removed the file in the meantime.
     QVERIFY(QFile::remove(m_fixture->templatePath(QStringLiteral("a.tmpl"))));
-    m_prompter.buttons << QMessageBox::Yes;
+    m_prompter.answer(QMessageBox::Yes);
     button(editor, "btnDelete")->click();
-    QCOMPARE(m_prompter.messageTitles(),
-             (QStringList{"delete current file", "Invalid remove file"}));
-    QCOMPARE(m_prompter.calls.last().text, QStringLiteral("Couldn't remove the template file."));
+    QCOMPARE(m_prompter.summary(),
+             (QStringList{"message: delete current file", "message: Invalid remove file"}));
+    QCOMPARE(m_prompter.calls().last().text, QStringLiteral("Couldn't remove the template file."));
     QCOMPARE(items(editor).size(), 3);
     QCOMPARE(editor.currentFileName(), QStringLiteral("a.tmpl"));
 }
@@ -394,7 +396,7 @@ void TestTemplateEditor::okAsksToSave()
     writeThree();
     TemplateEditor editor(m_fixture->settings(), &m_prompter);
     edit(editor, "editExcludes")->setText(QStringLiteral("*.new"));
-    m_prompter.buttons << QMessageBox::Yes;
+    m_prompter.answer(QMessageBox::Yes);
     button(editor, "btnOK")->click();
     QCOMPARE(editor.result(), int(QDialog::Accepted));
     QCOMPARE(m_fixture->readTemplate(QStringLiteral("a.tmpl")).rule.Excludes,
@@ -404,7 +406,7 @@ void TestTemplateEditor::okAsksToSave()
     TemplateEditor again(m_fixture->settings(), &m_prompter);
     edit(again, "editExcludes")->setText(QStringLiteral("*.dropped"));
     button(again, "btnCancel")->click();
-    QCOMPARE(m_prompter.messageTitles().size(), 1);
+    QCOMPARE(m_prompter.summary(), QStringList{"message: Current changed"});
     QCOMPARE(m_fixture->readTemplate(QStringLiteral("a.tmpl")).rule.Excludes,
              QStringLiteral("*.new"));
 }

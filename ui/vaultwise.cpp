@@ -1,0 +1,492 @@
+#include "ui/vaultwise.h"
+
+#include "app/vaultwiseapplication.h"
+#include "engine/ebackupprogress.h"
+#include "platform/platform.h"
+#include "project/rulematcher.h"
+#include "project/vproject.h"
+#include "settings/vsettings.h"
+#include "ui/aboutform.h"
+#include "ui/projecteditor.h"
+#include "ui/prompter.h"
+#include "ui/savetemplateform.h"
+#include "ui/settingform.h"
+#include "ui/templateeditor.h"
+#include "ui/vfiler.h"
+#include "ui_vaultwise.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+
+namespace {
+constexpr int kStoredColumns = 3;
+constexpr int kNoBackupFolder = 3;
+} // namespace
+
+Vaultwise::Vaultwise(const QString &projectFile, VSettings *settings, Prompter *prompter,
+                     QWidget *parent, Qt::WindowFlags flags)
+    : QMainWindow(parent, flags), m_form(std::make_unique<Ui::VaultwiseClass>()),
+      m_settings(settings), m_prompter(prompter)
+{
+    Q_INIT_RESOURCE(vaultwise);
+    m_form->setupUi(this);
+    // A new view sorts by name from A to Z (the header's own default is Z to A).
+    m_form->fileView->sortByColumn(0, Qt::AscendingOrder);
+
+    // The label is never narrower than the word "StatusLabel" needs.
+    m_statusLabel = new QLabel(QStringLiteral("StatusLabel"));
+    m_statusLabel->setAlignment(Qt::AlignHCenter);
+    m_statusLabel->setMinimumSize(m_statusLabel->sizeHint());
+    m_statusLabel->clear();
+    m_form->statusBar->addWidget(m_statusLabel, 0);
+
+    for (QAction *action : ruleActions())
+        action->setEnabled(false);
+
+    m_rootFolderBox = new QLineEdit(this);
+    m_rootFolderBox->setReadOnly(true);
+    m_form->toolBarRoot->addWidget(m_rootFolderBox);
+
+    m_settings->restoreWindow(this);
+
+    m_project = new VProject(projectFile, m_settings, this);
+
+    connect(this, &Vaultwise::statusChanged, this, &Vaultwise::OnStatus);
+    connect(m_settings, &VSettings::statusChanged, this, &Vaultwise::OnStatus);
+    connect(m_project, &VProject::statusChanged, this, &Vaultwise::OnStatus);
+    connect(m_project, &VProject::Changed, this, &Vaultwise::OnChangedProject);
+    connect(m_project, &VProject::ChangedRule, this, &Vaultwise::OnChangedRule);
+
+    OnChangedProject();
+    connectActions();
+}
+
+Vaultwise::~Vaultwise()
+{
+    // The application must not keep a window that no longer exists.
+    if (VaultwiseApplication::mainWindow() == this)
+        VaultwiseApplication::application()->setMainWindow(nullptr);
+    // The controller's model goes before the view that shows it.
+    delete m_filer;
+    m_filer = nullptr;
+}
+
+void Vaultwise::registerWith(VaultwiseApplication *application)
+{
+    application->setMainWindow(this);
+    connect(application, &VaultwiseApplication::SysCloseQuery, this, &Vaultwise::AtCloseQuery);
+    connect(application, &VaultwiseApplication::SysClose, this, &Vaultwise::AtClose);
+}
+
+void Vaultwise::connectActions()
+{
+    const Ui::VaultwiseClass &f = *m_form;
+    connect(f.actionNew, &QAction::triggered, this, &Vaultwise::AtNew);
+    connect(f.actionOpen, &QAction::triggered, this, &Vaultwise::AtOpen);
+    connect(f.actionSave, &QAction::triggered, this, &Vaultwise::AtSave);
+    connect(f.actionSaveAs, &QAction::triggered, this, &Vaultwise::AtSaveAs);
+    connect(f.actionExit, &QAction::triggered, this, &Vaultwise::AtExit);
+    connect(f.actionBackup, &QAction::triggered, this, &Vaultwise::AtBackup);
+    connect(f.actionModify, &QAction::triggered, this, &Vaultwise::AtModify);
+    connect(f.actionAddExcludes, &QAction::triggered, this, &Vaultwise::AtAddExcludes);
+    connect(f.actionAddExcludeExtentions, &QAction::triggered, this,
+            &Vaultwise::AtAddExcludeExtentions);
+    connect(f.actionRemoveExcludes, &QAction::triggered, this, &Vaultwise::AtRemoveExcludes);
+    connect(f.actionRemoveExcludeExtentions, &QAction::triggered, this,
+            &Vaultwise::AtRemoveExcludeExtentions);
+    connect(f.actionAddIncludes, &QAction::triggered, this, &Vaultwise::AtAddIncludes);
+    connect(f.actionAddIncludeExtentions, &QAction::triggered, this,
+            &Vaultwise::AtAddIncludeExtentions);
+    connect(f.actionRemoveIncludes, &QAction::triggered, this, &Vaultwise::AtRemoveIncludes);
+    connect(f.actionRemoveIncludeExtentions, &QAction::triggered, this,
+            &Vaultwise::AtRemoveIncludeExtentions);
+    connect(f.actionSettings, &QAction::triggered, this, &Vaultwise::AtSettings);
+    connect(f.actionSaveAsTemplate, &QAction::triggered, this, &Vaultwise::AtSaveAsTemplate);
+    connect(f.actionTemplate, &QAction::triggered, this, &Vaultwise::AtTemplate);
+    connect(f.actionHelp, &QAction::triggered, this, &Vaultwise::AtHelp);
+    connect(f.actionAbout, &QAction::triggered, this, &Vaultwise::AtAbout);
+    connect(f.fileView, &VTreeView::CurrentChanged, this, &Vaultwise::onTreeViewCurrentChanged);
+    connect(f.fileView, &QWidget::customContextMenuRequested, this,
+            &Vaultwise::showFilerContextMenu);
+}
+
+// The eight rule commands, in the order of the Edit menu and the context menu.
+QList<QAction *> Vaultwise::ruleActions() const
+{
+    const Ui::VaultwiseClass &f = *m_form;
+    return {f.actionAddExcludes,    f.actionAddExcludeExtentions,
+            f.actionRemoveExcludes, f.actionRemoveExcludeExtentions,
+            f.actionAddIncludes,    f.actionAddIncludeExtentions,
+            f.actionRemoveIncludes, f.actionRemoveIncludeExtentions};
+}
+
+void Vaultwise::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    m_settings->restoreColumns(m_form->fileView, kStoredColumns);
+}
+
+// --- questions -------------------------------------------------------------
+
+QMessageBox::StandardButton Vaultwise::ask(const QString &title, const QString &text,
+                                           QMessageBox::StandardButtons buttons,
+                                           QMessageBox::StandardButton defaultButton)
+{
+    return m_prompter->message(this, QMessageBox::Question, title, text, buttons, defaultButton);
+}
+
+void Vaultwise::warn(const QString &title, const QString &text)
+{
+    m_prompter->message(this, QMessageBox::Warning, title, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+QString Vaultwise::projectFileFilter() const
+{
+    return tr("Vaultwise file (*.vwp);;All files (*)");
+}
+
+bool Vaultwise::querySave()
+{
+    if (!m_project->isModified() && m_project->hasFile())
+        return true;
+    const QMessageBox::StandardButton answer = ask(
+        tr("Current project is not saved"), tr("Current project is modifyed. Do you want to save?"),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    return answer == QMessageBox::Yes ? AtSave() : true;
+}
+
+bool Vaultwise::confirmBackupFile(QString &path)
+{
+    bool exists = false;
+    path = m_project->backupFileName(&exists);
+    if (!exists)
+        return true;
+    const QMessageBox::StandardButton answer =
+        ask(tr("File already exists"),
+            tr("Backup file is already exists.\nAre you okay to remove file before backup?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return false;
+    if (QFile::remove(path))
+        return true;
+    warn(tr("Remove error"), tr("Couldn't remove backup file"));
+    return false;
+}
+
+bool Vaultwise::currentEntry(QString &path, QFileInfo &info) const
+{
+    const QModelIndex index = m_form->fileView->currentIndex();
+    if (!index.isValid() || !m_filer)
+        return false;
+    path = m_filer->filePath(index);
+    info = m_filer->fileInfo(index);
+    return true;
+}
+
+// --- project commands -------------------------------------------------------
+
+bool Vaultwise::AtNew()
+{
+    if (!querySave())
+        return false;
+    m_project->newProject();
+    return true;
+}
+
+bool Vaultwise::AtOpen()
+{
+    if (!querySave())
+        return false;
+    const QString file =
+        m_prompter->openFileName(this, tr("Select project file"),
+                                 m_settings->data().defaultProjectsFolder, projectFileFilter());
+    if (file.isEmpty())
+        return false;
+    m_project->load(file);
+    return true;
+}
+
+bool Vaultwise::AtSave()
+{
+    if (m_project->hasFile())
+        return m_project->save();
+    return AtSaveAs();
+}
+
+bool Vaultwise::AtSaveAs()
+{
+    QString name =
+        m_prompter->saveFileName(this, tr("Input project file name"),
+                                 m_settings->data().defaultProjectsFolder, projectFileFilter());
+    if (name.isEmpty())
+        return false;
+    QString extension;
+    Platform::instance()->splitPath(name, nullptr, nullptr, nullptr, &extension);
+    if (extension.isEmpty())
+        name += QStringLiteral(".vwp");
+    return m_project->saveAs(name);
+}
+
+bool Vaultwise::AtSaveAsTemplate()
+{
+    SaveTemplateForm form(m_settings, m_project, m_prompter, this);
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    emit statusChanged(tr("Project saved as template"));
+    return true;
+}
+
+void Vaultwise::AtModify()
+{
+    // The editor works on a copy; the project changes on OK only.
+    ProjectEditor editor(m_project->record(), m_settings, m_prompter, this);
+    if (editor.exec() != QDialog::Rejected)
+        m_project->setRecord(editor.record());
+}
+
+void Vaultwise::AtTemplate()
+{
+    TemplateEditor editor(m_settings, m_prompter, this);
+    editor.exec();
+}
+
+void Vaultwise::AtSettings()
+{
+    SettingForm form(m_settings, m_prompter, this);
+    form.exec();
+}
+
+void Vaultwise::AtAbout()
+{
+    AboutForm form(this);
+    form.exec();
+}
+
+void Vaultwise::AtHelp()
+{
+    VaultwiseApplication::openHelp(QStringLiteral("index.html"), QString());
+}
+
+// --- closing -----------------------------------------------------------------
+
+void Vaultwise::AtCloseQuery(long *cancel)
+{
+    // The archiver still writes: the window stays until the run has ended.
+    if (m_backupRunning) {
+        *cancel = 1;
+        return;
+    }
+    if (m_closing || (!m_project->isModified() && m_project->hasFile())) {
+        *cancel = 0;
+        return;
+    }
+    const QMessageBox::StandardButton answer =
+        ask(tr("Project editted"), tr("Project has changed. Do you save this project?"),
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    if (answer == QMessageBox::Discard) {
+        *cancel = 0;
+    } else if (answer == QMessageBox::Save) {
+        if (AtSave()) {
+            *cancel = 0;
+        } else {
+            m_prompter->message(this, QMessageBox::Information, tr("Failed to save!"),
+                                tr("Failed to save this project file save"), QMessageBox::Ok,
+                                QMessageBox::Ok);
+            *cancel = 1;
+        }
+    } else {
+        *cancel = 1; // Cancel, or the box closed with Escape
+    }
+}
+
+void Vaultwise::AtClose()
+{
+    // The end of the session may come while a backup runs: close after it.
+    if (m_backupRunning) {
+        m_closeAfterBackup = true;
+        return;
+    }
+    if (m_closing)
+        return;
+    m_closing = true;
+    m_settings->saveWindow(this);
+    m_settings->saveColumns(m_form->fileView, kStoredColumns);
+    m_settings->save();
+    close();
+    m_closing = false;
+}
+
+void Vaultwise::AtExit()
+{
+    long cancel = 0;
+    AtCloseQuery(&cancel);
+    if (cancel == 0)
+        AtClose();
+}
+
+// --- backup --------------------------------------------------------------------
+
+void Vaultwise::AtBackup()
+{
+    // A second backup while one runs is refused.
+    if (m_backupRunning)
+        return;
+    QString path;
+    // Without a backup folder the archive name has no folder yet: the folder
+    // is asked for first, and the existing-archive test follows with it.
+    if (m_project->backupTargetState() == kNoBackupFolder) {
+        const QString folder = m_prompter->existingFolder(this, tr("Select backup folder"),
+                                                          VaultwiseApplication::backupsFolder());
+        if (folder.isEmpty())
+            return;
+        m_project->setBackupFolder(folder);
+    }
+    if (!confirmBackupFile(path))
+        return;
+    // An invalid naming pattern gives no name; the archiver would only fail.
+    if (path.isEmpty()) {
+        warn(tr("Backup error"), tr("The naming pattern of this project gives no file name."));
+        return;
+    }
+
+    m_backupRunning = true;
+    const int result = m_project->backup(path);
+    m_backupRunning = false;
+    if (result == BackupSucceeded) {
+        m_project->advanceCounter(true);
+    } else if (result == ArchiverCreateFailed || result == CodecMissing) {
+        warn(tr("DLL error"), tr("Invalid DLL call. Please re-install this program"));
+    } else {
+        warn(tr("Backup error"), tr("Failed to backup files.\nPlease check files in this "
+                                    "project.\nIs any file locked or opened?"));
+    }
+    // The session ended while the archiver wrote: close now that it is done.
+    if (m_closeAfterBackup) {
+        m_closeAfterBackup = false;
+        AtClose();
+    }
+}
+
+// --- project display ---------------------------------------------------------
+
+void Vaultwise::OnChangedProject()
+{
+    setWindowTitle(QStringLiteral("Vaultwise - [") + m_project->title() + QStringLiteral("]"));
+    m_rootFolderBox->setText(m_project->rootFolder());
+    AtRefresh();
+}
+
+void Vaultwise::AtRefresh()
+{
+    delete m_filer;
+    m_filer = new VFiler(this, m_form->fileView, m_project, m_project->rootFolder());
+    onTreeViewCurrentChanged(m_form->fileView->currentIndex());
+}
+
+void Vaultwise::OnChangedSettings()
+{
+    AtRefresh();
+}
+
+void Vaultwise::OnChangedRule()
+{
+    onTreeViewCurrentChanged(m_form->fileView->currentIndex());
+}
+
+void Vaultwise::OnStatus(const QString &text)
+{
+    m_statusLabel->setText(text);
+}
+
+// --- rule commands -------------------------------------------------------------
+
+void Vaultwise::onTreeViewCurrentChanged(const QModelIndex &index)
+{
+    const QString path = m_filer ? m_filer->filePath(index) : QString();
+    bool addExcludes = false;
+    bool addIncludes = false;
+    bool removeExcludes = false;
+    bool removeIncludes = false;
+    if (!path.isEmpty()) {
+        switch (m_project->fileStatus(path, m_filer->fileInfo(index))) {
+        case RuleStatus::Exclude:
+            addIncludes = true;
+            removeExcludes = true;
+            break;
+        case RuleStatus::Include:
+            removeExcludes = true;
+            removeIncludes = true;
+            break;
+        default:
+            addExcludes = true;
+            break;
+        }
+    }
+    const Ui::VaultwiseClass &f = *m_form;
+    f.actionAddExcludes->setEnabled(addExcludes);
+    f.actionAddExcludeExtentions->setEnabled(addExcludes);
+    f.actionAddIncludes->setEnabled(addIncludes);
+    f.actionAddIncludeExtentions->setEnabled(addIncludes);
+    f.actionRemoveExcludes->setEnabled(removeExcludes);
+    f.actionRemoveExcludeExtentions->setEnabled(removeExcludes);
+    f.actionRemoveIncludes->setEnabled(removeIncludes);
+    f.actionRemoveIncludeExtentions->setEnabled(removeIncludes);
+}
+
+void Vaultwise::editRule(RuleEdit edit)
+{
+    QString path;
+    QFileInfo info;
+    if (currentEntry(path, info))
+        (m_project->*edit)(path, info);
+}
+
+void Vaultwise::AtAddExcludes()
+{
+    editRule(&VProject::addExclude);
+}
+
+void Vaultwise::AtAddExcludeExtentions()
+{
+    editRule(&VProject::addExcludeExtension);
+}
+
+void Vaultwise::AtRemoveExcludes()
+{
+    editRule(&VProject::removeExclude);
+}
+
+void Vaultwise::AtRemoveExcludeExtentions()
+{
+    editRule(&VProject::removeExcludeExtension);
+}
+
+void Vaultwise::AtAddIncludes()
+{
+    editRule(&VProject::addInclude);
+}
+
+void Vaultwise::AtAddIncludeExtentions()
+{
+    editRule(&VProject::addIncludeExtension);
+}
+
+void Vaultwise::AtRemoveIncludes()
+{
+    editRule(&VProject::removeInclude);
+}
+
+void Vaultwise::AtRemoveIncludeExtentions()
+{
+    editRule(&VProject::removeIncludeExtension);
+}
+
+void Vaultwise::showFilerContextMenu(const QPoint &pos)
+{
+    QMenu menu(this);
+    menu.addActions(ruleActions());
+    // The view reports the position in its viewport's coordinates.
+    menu.exec(m_form->fileView->viewport()->mapToGlobal(pos));
+}
