@@ -3,12 +3,15 @@
 #include "scriptedprompter.h"
 #include "settings/vsettings.h"
 #include "templatefixture.h"
+#include "ui/aboutform.h"
 #include "ui/projecteditor.h"
 #include "ui/savetemplateform.h"
 #include "ui/vaultwise.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -28,6 +31,7 @@ private slots:
     void modifyCancelKeepsTheProject();
     void saveAsTemplateReportsOnlyWhenSaved_data();
     void saveAsTemplateReportsOnlyWhenSaved();
+    void aboutShowsTheProgramPicture();
 
 private:
     QAction *action(const char *name) const
@@ -84,16 +88,20 @@ void TestDialogCommands::commandOpensItsDialog()
     QString opened;
     QWidget *parent = nullptr;
     bool modal = false;
+    bool icon = false;
     whenModal<QDialog>([&](QDialog *d) {
         opened = QLatin1String(d->metaObject()->className());
         parent = d->parentWidget();
         modal = d->isModal();
+        // The program icon, from the pictures the window registered.
+        icon = !d->windowIcon().availableSizes().isEmpty();
         d->reject();
     });
     m_window->findChild<QAction *>(action)->trigger();
     QCOMPARE(opened, dialog);
     QCOMPARE(parent, m_window.get());
     QVERIFY(modal);
+    QVERIFY(icon);
     // Closed unconfirmed, no dialog changes anything, and none is left.
     QVERIFY(m_window->project()->record() == before);
     QVERIFY(m_fixture->settings()->data() == settings);
@@ -164,6 +172,20 @@ void TestDialogCommands::saveAsTemplateReportsOnlyWhenSaved()
         QVERIFY(m_fixture->readTemplate(QStringLiteral("from-project.tmpl")).rule ==
                 m_window->project()->record().rule);
     }
+}
+
+void TestDialogCommands::aboutShowsTheProgramPicture()
+{
+    QSize picture;
+    whenModal<AboutForm>([&picture](AboutForm *about) {
+        const QGraphicsScene *scene = about->findChild<QGraphicsView *>()->scene();
+        const auto *item = qgraphicsitem_cast<QGraphicsPixmapItem *>(scene->items().value(0));
+        if (item)
+            picture = item->pixmap().size();
+        about->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+    });
+    action("actionAbout")->trigger();
+    QCOMPARE(picture, QSize(64, 64));
 }
 
 QTEST_MAIN(TestDialogCommands)
