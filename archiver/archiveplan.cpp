@@ -43,8 +43,11 @@ bool ArchivePlan::build(const QString &baseFolder, const QStringList &listEntrie
 
 QString ArchivePlan::archiveName(const QString &listEntry)
 {
+    // Inner ".." parts are resolved; what would still lead above the base
+    // folder, or make the name absolute, is dropped.
     QStringList parts;
-    const QStringList pieces = listEntry.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QStringList pieces =
+        QDir::cleanPath(listEntry).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (const QString &piece : pieces) {
         if (piece != QLatin1String(".") && piece != QLatin1String(".."))
             parts.append(piece);

@@ -21,7 +21,7 @@ qint64 runningCost(const CompressionTask &task)
 } // namespace
 
 CompressionPool::CompressionPool(const ArchivePlan &plan, const JobProgress &progress)
-    : m_plan(plan), m_progress(progress), m_results(plan.tasks().size())
+    : m_plan(plan), m_progress(progress)
 {}
 
 CompressionPool::~CompressionPool()
@@ -50,12 +50,15 @@ bool CompressionPool::start(int threads, QString *error)
 bool CompressionPool::take(int index, TaskResult *result)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    while (!stopRequested() && !m_results[size_t(index)].has_value())
+    auto found = m_results.find(index);
+    while (!stopRequested() && found == m_results.end()) {
         m_resultReady.wait_for(lock, kCancelPoll);
+        found = m_results.find(index);
+    }
     if (stopRequested())
         return false;
-    *result = std::move(*m_results[size_t(index)]);
-    m_results[size_t(index)].reset();
+    *result = std::move(found->second);
+    m_results.erase(found);
     m_heldBytes -= result->data.capacity();
     m_nextTaken = index + 1;
     m_budgetFreed.notify_all();
@@ -107,7 +110,7 @@ void CompressionPool::work()
 bool CompressionPool::claim(int *index)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    if (stopRequested() || m_nextTask >= int(m_results.size()))
+    if (stopRequested() || m_nextTask >= int(m_plan.tasks().size()))
         return false;
     *index = m_nextTask++;
     const qint64 cost = runningCost(m_plan.tasks()[size_t(*index)]);
@@ -123,7 +126,7 @@ void CompressionPool::deliver(int index, TaskResult result)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_heldBytes += result.data.capacity() - runningCost(m_plan.tasks()[size_t(index)]);
-    m_results[size_t(index)] = std::move(result);
+    m_results[index] = std::move(result);
     m_resultReady.notify_all();
     m_budgetFreed.notify_all();
 }

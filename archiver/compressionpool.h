@@ -7,8 +7,8 @@ class JobProgress;
 
 #include <QString>
 #include <condition_variable>
+#include <map>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -48,7 +48,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_resultReady;
     std::condition_variable m_budgetFreed;
-    std::vector<std::optional<TaskResult>> m_results;
+    // Results delivered and not yet taken, by task index.
+    std::map<int, TaskResult> m_results;
     int m_nextTask = 0;
     int m_nextTaken = 0;
     qint64 m_heldBytes = 0;

@@ -1,8 +1,5 @@
 #pragma once
 
-// clang-format off
-#include <QSharedPointer> // wildcardlist.h uses it without including it
-// clang-format on
 #include "project/wildcardlist.h"
 
 #include <QStringView>

@@ -319,20 +319,34 @@ int VProject::backup(const QString &archivePath)
 QString VProject::progressText(int value)
 {
     switch (value) {
-    case BackupSucceeded: return tr("Successfully backuped");
-    case NoEntryFile: return tr("No entry file in this project");
-    case ArchiverCreateFailed: return tr("Archiver create failed");
-    case ArchiveCanceled: return tr("Archive canceled");
-    case ArchiverError: return tr("Archiver error");
-    case CodecMissing: return tr("Codec doesn't installed");
-    case InternalException: return tr("Internal Exception");
-    case CreatingWorkingDrive: return tr("Creating working drive space");
-    case CreatingFileList: return tr("Creating file list");
-    case OpeningArchiver: return tr("Opninng archiver");
-    case CreatingListFile: return tr("Creating list file for archive");
-    case Archiving: return tr("Archiving");
-    case CleaningUp: return tr("Cleanupping");
-    default: return QString();
+    case BackupSucceeded:
+        return tr("Successfully backuped");
+    case NoEntryFile:
+        return tr("No entry file in this project");
+    case ArchiverCreateFailed:
+        return tr("Archiver create failed");
+    case ArchiveCanceled:
+        return tr("Archive canceled");
+    case ArchiverError:
+        return tr("Archiver error");
+    case CodecMissing:
+        return tr("Codec doesn't installed");
+    case InternalException:
+        return tr("Internal Exception");
+    case CreatingWorkingDrive:
+        return tr("Creating working drive space");
+    case CreatingFileList:
+        return tr("Creating file list");
+    case OpeningArchiver:
+        return tr("Opninng archiver");
+    case CreatingListFile:
+        return tr("Creating list file for archive");
+    case Archiving:
+        return tr("Archiving");
+    case CleaningUp:
+        return tr("Cleanupping");
+    default:
+        return QString();
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "engine/ebackupprogress.h"
 #include "project/passwordcipher.h"
 #include "project/projectrecord.h"
-#include "engine/ebackupprogress.h"
 #include "project/rulematcher.h"
 
 #include <QColor>

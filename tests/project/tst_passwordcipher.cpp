@@ -146,7 +146,8 @@ void TestPasswordCipher::modes_data()
     QTest::newRow("always/checksum") << always << checksum << 0x03;
     QTest::newRow("never/hash") << never << hash << 0x04;
     QTest::newRow("always/hash") << always << hash << 0x05;
-    QTest::newRow("other values mean never/none") << 7 << 9 << 0x00;
+    // 3 is the one other value both enumerations can hold.
+    QTest::newRow("other values mean never/none") << 3 << 3 << 0x00;
 }
 
 void TestPasswordCipher::modes()

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTest>
 #include <memory>
 
@@ -261,6 +262,59 @@ private slots:
         QVERIFY(!project.isModified());
         QCOMPARE(project.filePath(), file);
         QCOMPARE(m_fx->settings()->data().prevProjectFile, file);
+    }
+
+    void saveThenLoadRestoresEverything()
+    {
+        VProject project(QString(), m_fx->settings());
+        ProjectRecord r = project.record();
+        r.info = {QStringLiteral("2.5"), QStringLiteral("T, with comma"), QStringLiteral("c"),
+                  QStringLiteral("B.tmpl")};
+        r.RootFolder = QStringLiteral("/data/root");
+        r.BackupFolder = QStringLiteral("/data/backup");
+        r.naming = {QStringLiteral("n<%N>"), 65535, false, QStringLiteral("/t.exe"),
+                    QStringLiteral("/p.zip")};
+        r.rule = {true,
+                  true,
+                  QStringLiteral("*.a,*.b"),
+                  QStringLiteral("tmp,"),
+                  QStringLiteral("k.a"),
+                  QStringLiteral("docs")};
+        r.archive = {3, true, true, QStringLiteral("geheim")};
+        project.setRecord(r);
+        const QString file = m_fx->path(QStringLiteral("every.vwp"));
+        QVERIFY(project.saveAs(file));
+
+        VProject loaded(file, m_fx->settings());
+
+        QCOMPARE(loaded.record(), project.record());
+        QCOMPARE(loaded.record().excludeList, QStringList({"*.a", "*.b"}));
+        QCOMPARE(loaded.record().excludeFolderList, QStringList({"tmp", ""}));
+        QCOMPARE(loaded.record().archive.Password, QStringLiteral("geheim"));
+    }
+
+    void garbageProjectStillWorks()
+    {
+        QByteArray content("[Naming]\nPattern=<%Y\nCounter=99999999999999\n"
+                           "[Rule]\nFolderNest=maybe\nExcludes=\"[abc,a[,<<,*\"\n");
+        QRandomGenerator random(3);
+        for (int i = 0; i < 2048; ++i)
+            content += char(random.bounded(256));
+        const QString file = writeProject(QStringLiteral("garbage.vwp"), content);
+
+        VProject project(file, m_fx->settings());
+
+        QCOMPARE(project.filePath(), file);
+        QCOMPARE(project.record().naming.Counter, 0);
+        QVERIFY(project.record().rule.FolderNest);
+        bool exists = true;
+        QCOMPARE(project.backupFileName(&exists), QString());
+        QVERIFY(exists);
+        QCOMPARE(project.ruleStatus(QStringLiteral("sub/a.txt"), QFileInfo()),
+                 int(RuleStatus::Exclude));
+        QCOMPARE(project.folderRuleStatus(QStringLiteral("sub")), int(RuleStatus::Normal));
+        QVERIFY(project.advanceCounter(true));
+        QCOMPARE(VProject(file, m_fx->settings()).record().naming.Counter, 1);
     }
 
     void saveFailure_data()

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Archive benchmark: our archiver library (through its C entry, driven by
+# vw_archive_driver) against `7zz a -tzip` and Info-ZIP `zip -6` on the same
+# files, in one run. Prints wall time, CPU time, peak memory and archive size
+# of each, and the ratios ours/theirs. A second run adds a 3 GB file to the
+# tree to show that our peak memory stays bounded.
+#
+# Usage: bench/archive/archive-bench.sh [folder with lib7-zip32.so and vw_archive_driver]
+# Environment: VW_BENCH_DIR (work folder, default /tmp/vw-archive-bench),
+#              VW_BENCH_CORPUS_MB (default 400), VW_BENCH_BIG_MB (default 3072, 0 skips).
+set -euo pipefail
+
+bin=$(realpath "${1:-build/bin}")
+work=${VW_BENCH_DIR:-/tmp/vw-archive-bench}
+corpus_mb=${VW_BENCH_CORPUS_MB:-400}
+big_mb=${VW_BENCH_BIG_MB:-3072}
+driver="$bin/vw_archive_driver"
+corpus="$work/corpus"
+out="$work/out"
+
+for tool in 7zz zip /usr/bin/time "$driver"; do
+    command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
+done
+
+# The corpus: /usr/include, /usr/share/doc and shared libraries up to the
+# wanted size, copied once and reused by later runs.
+build_corpus() {
+    [[ -f "$work/corpus.done" ]] && return
+    rm -rf "$corpus"
+    mkdir -p "$corpus/include" "$corpus/doc" "$corpus/lib"
+    cp -a /usr/include/. "$corpus/include/"
+    cp -a /usr/share/doc/. "$corpus/doc/"
+    local have=$(( $(du -sb "$corpus" | cut -f1) / 1048576 ))
+    local lib
+    while read -r lib; do
+        (( have >= corpus_mb )) && break
+        cp "$lib" "$corpus/lib/"
+        have=$(( have + $(stat -c %s "$lib") / 1048576 ))
+    done < <(find /usr/lib/x86_64-linux-gnu -maxdepth 1 -type f -name '*.so*' -size -40M | sort)
+    touch "$work/corpus.done"
+}
+
+# One list, in the three forms: ours (quoted, "\" separators, CR LF, UTF-8),
+# and plain relative names for 7zz and zip.
+write_lists() {
+    (cd "$corpus" && find . -type f -printf '%P\n' | sort) > "$work/names.txt"
+    sed -e 's|/|\\|g' -e 's|.*|"&"\r|' "$work/names.txt" > "$work/ziplist.lst"
+}
+
+# measure <label> <command...>: runs it under GNU time, stores the figures.
+declare -A wall cpu peak size
+measure() {
+    local label=$1 archive=$2
+    shift 2
+    rm -f "$archive"
+    sync
+    /usr/bin/time -v -o "$work/time.txt" "$@" > "$work/$label.log" 2>&1 || {
+        echo "$label failed:" >&2; tail -n 20 "$work/$label.log" >&2; exit 1; }
+    local elapsed user system
+    elapsed=$(grep 'Elapsed (wall clock)' "$work/time.txt" | awk '{print $NF}')
+    user=$(grep 'User time' "$work/time.txt" | awk '{print $NF}')
+    system=$(grep 'System time' "$work/time.txt" | awk '{print $NF}')
+    wall[$label]=$(echo "$elapsed" | awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; print s }')
+    cpu[$label]=$(awk -v u="$user" -v s="$system" 'BEGIN { print u + s }')
+    peak[$label]=$(( $(grep 'Maximum resident' "$work/time.txt" | awk '{print $NF}') / 1024 ))
+    size[$label]=$(stat -c %s "$archive")
+}
+
+# ours <label> <archive> <base folder> <list file>
+ours() {
+    measure "$1" "$2" "$driver" "a -tzip \"$2\" -r- \"$3\\\" @\"$4\" -scsUTF-8"
+}
+
+report() {
+    printf '%-14s %9s %9s %9s %14s\n' tool wall_s cpu_s peak_MB archive_bytes
+    local label
+    for label in "$@"; do
+        printf '%-14s %9.2f %9.2f %9d %14d\n' "$label" "${wall[$label]}" "${cpu[$label]}" \
+            "${peak[$label]}" "${size[$label]}"
+    done
+}
+
+ratio() {
+    awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'
+}
+
+mkdir -p "$work" "$out"
+build_corpus
+write_lists
+files=$(wc -l < "$work/names.txt")
+bytes=$(cd "$corpus" && tr '\n' '\0' < "$work/names.txt" | du -cb --files0-from=- | tail -n1 | cut -f1)
+echo "Corpus: $files files, $((bytes / 1048576)) MB in $corpus"
+echo "Machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo
+
+ours ours "$out/ours.zip" "$corpus" "$work/ziplist.lst"
+measure 7zz "$out/7zz.zip" bash -c "cd '$corpus' && 7zz a -tzip -bd '$out/7zz.zip' @'$work/names.txt'"
+measure zip-6 "$out/zip6.zip" bash -c "cd '$corpus' && zip -6 -q '$out/zip6.zip' -@ < '$work/names.txt'"
+report ours 7zz zip-6
+echo
+echo "ours/7zz:   wall $(ratio "${wall[ours]}" "${wall[7zz]}") (target <= 0.25)," \
+     "size $(ratio "${size[ours]}" "${size[7zz]}")"
+echo "ours/zip-6: wall $(ratio "${wall[ours]}" "${wall[zip-6]}") (target <= 0.4)," \
+     "size $(ratio "${size[ours]}" "${size[zip-6]}") (target <= 1)"
+echo "ours peak memory: ${peak[ours]} MB (target < 256)"
+
+if (( big_mb > 0 )); then
+    # Real data rather than zeros: the corpus's libraries repeated. The tree
+    # is the work folder: the corpus and the large file beside it.
+    big="$work/big.bin"
+    if [[ ! -f "$big" || $(stat -c %s "$big") -ne $((big_mb * 1048576)) ]]; then
+        while cat "$corpus"/lib/*; do :; done 2>/dev/null | head -c "$((big_mb * 1048576))" > "$big"
+    fi
+    { sed 's|^"|"corpus\\|' "$work/ziplist.lst"; printf '"big.bin"\r\n'; } > "$work/ziplist-big.lst"
+    echo
+    echo "With a $big_mb MB file in the tree:"
+    ours ours+big "$out/ours-big.zip" "$work" "$work/ziplist-big.lst"
+    report ours+big
+    echo "ours peak memory with the large file: ${peak[ours+big]} MB (target < 256)"
+fi
+rm -f "$out"/*.zip

@@ -1,0 +1,51 @@
+// An entry larger than 4 GiB (a sparse file) needs Zip64 fields, which every
+// reader must accept. Takes about a minute; set VW_SKIP_LARGE_TESTS=1 to skip.
+
+#include "archivecheck.h"
+#include "archivefixture.h"
+#include "sevenzip.h"
+#include "sevenziplibrary.h"
+
+#include <QFile>
+#include <QTest>
+
+class LargeArchiveTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void entryBeyondFourGigabytes();
+};
+
+void LargeArchiveTest::entryBeyondFourGigabytes()
+{
+    if (qEnvironmentVariableIntValue("VW_SKIP_LARGE_TESTS") != 0)
+        QSKIP("VW_SKIP_LARGE_TESTS is set");
+    SevenZipLibrary library;
+    QVERIFY2(library.isLoaded(), qPrintable(library.errorString()));
+    ArchiveFixture fixture;
+    const qint64 size = 4LL * 1024 * 1024 * 1024 + 4096;
+    QFile large(fixture.source() + QStringLiteral("/large.bin"));
+    QVERIFY(large.open(QIODevice::WriteOnly) && large.resize(size - 4) && large.seek(size - 4) &&
+            large.write("tail") == 4);
+    large.close();
+    QVERIFY(fixture.addFile(QStringLiteral("after.txt"), "after\n"));
+    QVERIFY(fixture.writeList({QStringLiteral("large.bin"), QStringLiteral("after.txt")}, false));
+    const QString archive = fixture.output() + QStringLiteral("/B.zip");
+    const QString password = QStringLiteral("big secret");
+    QCOMPARE(library.run(fixture
+                             .commandLine(QStringLiteral("-tzip"), archive,
+                                          ArchiveFixture::passwordOption(password))
+                             .toUtf8()),
+             SEVENZIP_OK);
+
+    const QString failure = ArchiveCheck::testAll(archive, password);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const QString listing = ArchiveCheck::technicalListing(archive, password);
+    QVERIFY2(listing.contains(QStringLiteral("Size = %1").arg(size)), qPrintable(listing));
+    QVERIFY2(listing.contains(QStringLiteral("Zip64")), qPrintable(listing));
+    QVERIFY(!listing.contains(QStringLiteral("Warning")));
+}
+
+QTEST_GUILESS_MAIN(LargeArchiveTest)
+#include "largearchivetest.moc"
