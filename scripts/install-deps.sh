@@ -9,6 +9,7 @@ packages=(
     libdeflate-dev zlib1g-dev libquazip1-qt6-dev libminizip-dev
     unzip zip 7zip libarchive-tools
     xvfb xauth imagemagick
+    g++-mingw-w64-x86-64-posix
 )
 
 missing=()
