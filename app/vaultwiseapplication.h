@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class QSessionManager;
 class VSettings;
 
 // The application object: creates and owns the settings, registers the main
@@ -43,7 +44,14 @@ signals:
     void SysCloseQuery(long *result);
     void SysClose();
 
+protected:
+    // The registered main window's close request becomes SysCloseQuery, then
+    // SysClose unless the query answered non-zero (the close is refused).
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void onCommitDataRequest(QSessionManager &manager);
+
     QWidget *m_mainWindow = nullptr;
     WId m_mainWindowHandle = 0;
     VSettings *m_settings = nullptr;

@@ -6,10 +6,11 @@
 // keeps its ten standard string values, read from the first listed
 // translation (040904B0 when the file lists none). A missing file, a file
 // without version resource or any read failure gives ten empty values.
-class HVersion
+class HVersion final
 {
 public:
-    enum Value {
+    enum Value
+    {
         CompanyName = 0,
         FileDescription,
         FileVersion,

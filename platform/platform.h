@@ -44,6 +44,10 @@ public:
     // The FileVersion text of a file's version resource; empty when none.
     virtual QString fileVersion(const QString &path) const;
 
+    // The highest drive index from `candidate` down whose bit is clear in
+    // `lettersInUse` (bit 0 = A), or -1 when every one of them is in use.
+    static int highestFreeDrive(quint32 lettersInUse, int candidate);
+
     // The process-wide platform. When none was published yet, the one for the
     // system the program was built for is created and published.
     static Platform *instance();

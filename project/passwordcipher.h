@@ -9,12 +9,28 @@
 // shares, not a security boundary. Text form: Base64 of
 //   0x03 | flags | body enciphered with the key bytes chained over the
 //   previous enciphered byte, body = random byte | integrity field | payload.
-class PasswordCipher
+class PasswordCipher final
 {
 public:
-    enum CompressionMode { CompressionAuto = 0, CompressionAlways = 1, CompressionNever = 2 };
-    enum IntegrityMode { ProtectionNone = 0, ProtectionChecksum = 1, ProtectionHash = 2 };
-    enum CipherError { NoError = 0, NoKey = 1, BadVersion = 2, IntegrityFailed = 3 };
+    enum CompressionMode
+    {
+        CompressionAuto = 0,
+        CompressionAlways = 1,
+        CompressionNever = 2
+    };
+    enum IntegrityMode
+    {
+        ProtectionNone = 0,
+        ProtectionChecksum = 1,
+        ProtectionHash = 2
+    };
+    enum CipherError
+    {
+        NoError = 0,
+        NoKey = 1,
+        BadVersion = 2,
+        IntegrityFailed = 3
+    };
 
     // The key every project uses.
     static constexpr quint64 ProgramKey = Q_UINT64_C(0x8175791788D4D4B6);
@@ -40,6 +56,9 @@ public:
     QString decryptToText(const QByteArray &cipher);
 
 private:
+    // True when a key is set; otherwise warns and records NoKey.
+    bool checkKey();
+
     quint64 m_key = 0;
     QVector<char> m_keyBytes;
     CompressionMode m_compressionMode = CompressionAuto;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -38,6 +39,9 @@ public:
     void setInt(const QString &group, const QString &key, int value);
     void setByteArray(const QString &group, const QString &key, const QByteArray &value);
 
+    // Places `group` (empty until a key is set) so that it is written at this
+    // position; a file's groups keep their places.
+    void addGroup(const QString &group) { groupFor(group); }
     QStringList groups() const;
     QStringList keys(const QString &group) const;
 
@@ -52,6 +56,9 @@ public:
     static QString unescapedValue(const QString &stored);
 
 private:
+    static QString escapedText(const QString &value);
+    static QString unescapedText(const QString &stored);
+
     struct Entry
     {
         QString key;    // spelling as found or first written
@@ -61,14 +68,17 @@ private:
     {
         QString name;
         QVector<Entry> entries;
+        QHash<QString, int> index; // folded key -> entry
     };
 
     void parse(const QByteArray &bytes);
     const Entry *find(const QString &group, const QString &key) const;
-    Entry &findOrAdd(const QString &group, const QString &key);
+    Group &groupFor(const QString &name);
+    Entry &entryFor(const QString &group, const QString &key);
     QByteArray serialize() const;
 
     QString m_fileName;
     QVector<Group> m_groups;
+    QHash<QString, int> m_groupIndex; // folded group name -> group
     QString m_error;
 };

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "settings/inistore.h"
+
 #include <QColor>
 #include <QObject>
 #include <QString>
-
-#include "settings/inistore.h"
 
 class QMainWindow;
 class QTreeView;

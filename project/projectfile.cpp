@@ -1,0 +1,97 @@
+#include "project/projectfile.h"
+
+#include "platform/platform.h"
+#include "project/passwordcipher.h"
+#include "project/rulegroup.h"
+#include "settings/inistore.h"
+
+#include <QCoreApplication>
+
+namespace {
+const QString kProject = QStringLiteral("Project");
+const QString kRoot = QStringLiteral("Root");
+const QString kWrite = QStringLiteral("Write");
+const QString kNaming = QStringLiteral("Naming");
+const QString kRule = QStringLiteral("Rule");
+const QString kArchive = QStringLiteral("Archive");
+} // namespace
+
+ProjectFile::ProjectFile(PasswordCipher &cipher) : m_cipher(cipher) {}
+
+QString ProjectFile::defaultTitle()
+{
+    return QCoreApplication::translate("VProject", "$empty");
+}
+
+QString ProjectFile::defaultPattern()
+{
+    return QStringLiteral("backup<%Y%M%D>-<%n>");
+}
+
+ProjectRecord ProjectFile::read(const QString &fileName) const
+{
+    const IniStore store(fileName);
+    ProjectRecord r;
+
+    r.info.FormatVersion =
+        store.value(kProject, QStringLiteral("FormatVersion"), QStringLiteral("2.0"));
+    r.info.Title = store.value(kProject, QStringLiteral("Title"), defaultTitle());
+    r.info.Comment = store.value(kProject, QStringLiteral("Comment"));
+    r.info.BaseTemplate = store.value(kProject, QStringLiteral("BaseTemplate"));
+
+    r.RootFolder =
+        store.value(kRoot, QStringLiteral("RootFolder"), Platform::instance()->documentsFolder());
+    r.BackupFolder = store.value(kWrite, QStringLiteral("BackupFolder"));
+
+    r.naming.Pattern = store.value(kNaming, QStringLiteral("Pattern"), defaultPattern());
+    r.naming.Counter = store.intValue(kNaming, QStringLiteral("Counter"), 0);
+    r.naming.AutoReset = store.boolValue(kNaming, QStringLiteral("AutoReset"), true);
+    r.naming.Target = store.value(kNaming, QStringLiteral("Target"));
+    r.naming.PrevSavedFile = store.value(kNaming, QStringLiteral("PrevSavedFile"));
+
+    r.rule = RuleGroup::read(store, kRule);
+    r.rebuildLists();
+
+    r.archive.Archiver = store.intValue(kArchive, QStringLiteral("Archiver"), 1);
+    r.archive.SelfExtract = store.boolValue(kArchive, QStringLiteral("SelfExtract"), false);
+    r.archive.Encryption = store.boolValue(kArchive, QStringLiteral("Encryption"), false);
+    // A value that does not decipher reads as the empty password.
+    const QString password = store.value(kArchive, QStringLiteral("Password"));
+    r.archive.Password = password.isEmpty() ? QString() : m_cipher.decryptToText(password);
+    return r;
+}
+
+bool ProjectFile::write(const QString &fileName, const ProjectRecord &r)
+{
+    IniStore store(fileName);
+
+    store.setValue(kProject, QStringLiteral("FormatVersion"), r.info.FormatVersion);
+    store.setValue(kProject, QStringLiteral("Title"), r.info.Title);
+    store.setValue(kProject, QStringLiteral("Comment"), r.info.Comment);
+    store.setValue(kProject, QStringLiteral("BaseTemplate"), r.info.BaseTemplate);
+
+    store.setValue(kRoot, QStringLiteral("RootFolder"), r.RootFolder);
+    store.setValue(kWrite, QStringLiteral("BackupFolder"), r.BackupFolder);
+
+    store.setValue(kNaming, QStringLiteral("Pattern"), r.naming.Pattern);
+    store.setInt(kNaming, QStringLiteral("Counter"), r.naming.Counter);
+    store.setBool(kNaming, QStringLiteral("AutoReset"), r.naming.AutoReset);
+    store.setValue(kNaming, QStringLiteral("Target"), r.naming.Target);
+    store.setValue(kNaming, QStringLiteral("PrevSavedFile"), r.naming.PrevSavedFile);
+
+    RuleGroup::write(store, kRule, r.rule);
+
+    store.setInt(kArchive, QStringLiteral("Archiver"), r.archive.Archiver);
+    store.setBool(kArchive, QStringLiteral("SelfExtract"), r.archive.SelfExtract);
+    store.setBool(kArchive, QStringLiteral("Encryption"), r.archive.Encryption);
+    store.setValue(kArchive, QStringLiteral("Password"),
+                   r.archive.Password.isEmpty() ? QString()
+                                                : m_cipher.encryptToText(r.archive.Password));
+
+    if (!store.save()) {
+        m_error = store.errorString();
+        return false;
+    }
+    m_error.clear();
+    return true;
+}

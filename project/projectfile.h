@@ -1,0 +1,34 @@
+#pragma once
+
+#include "project/projectrecord.h"
+
+#include <QString>
+
+class PasswordCipher;
+
+// Reads and writes the project file (".vwp"): groups Project, Root, Write,
+// Naming, Rule and Archive, every key with its value for a missing key.
+// The password is stored as the cipher's text form. Groups and keys the
+// program does not know stay in the file when it is written again.
+class ProjectFile final
+{
+public:
+    // The cipher protects the password; it must outlive this object.
+    explicit ProjectFile(PasswordCipher &cipher);
+
+    // A missing or unreadable file, or one of another kind, reads as all
+    // defaults: reading never fails.
+    ProjectRecord read(const QString &fileName) const;
+    // False, with errorString(), when the file could not be written.
+    bool write(const QString &fileName, const ProjectRecord &record);
+    QString errorString() const { return m_error; }
+
+    // Title of a project that has none: the translation of "$empty".
+    static QString defaultTitle();
+    // Pattern of a project file that has none (a new project differs).
+    static QString defaultPattern();
+
+private:
+    PasswordCipher &m_cipher;
+    QString m_error;
+};

@@ -1,0 +1,195 @@
+#include "app/silentcommand.h"
+#include "app/vaultwiseapplication.h"
+#include "settings/vsettings.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QtTest>
+
+class TestApplication : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TestApplication(const QString &dataFolder) : m_dataFolder(dataFolder) {}
+
+private slots:
+    void splitList_data();
+    void splitList();
+    void joinList_data();
+    void joinList();
+    void roundTrip_data();
+    void roundTrip();
+    void startUpReadsSettingsFromDataFolder();
+    void dataSubFolders();
+    void mainWindowRegistration();
+    void closeQueryCanKeepTheWindow();
+    void silentArgument_data();
+    void silentArgument();
+
+private:
+    QString m_dataFolder;
+};
+
+void TestApplication::splitList_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("list");
+    QTest::newRow("empty") << "" << QStringList();
+    QTest::newRow("one item") << "*.txt" << QStringList({"*.txt"});
+    QTest::newRow("two items") << "*.txt,*.bak" << QStringList({"*.txt", "*.bak"});
+    QTest::newRow("adjacent commas") << "a,,b" << QStringList({"a", "", "b"});
+    QTest::newRow("trailing comma") << "a," << QStringList({"a", ""});
+    QTest::newRow("only a comma") << "," << QStringList({"", ""});
+    QTest::newRow("blanks kept") << " a , b " << QStringList({" a ", " b "});
+    QTest::newRow("blank only") << " " << QStringList({" "});
+}
+
+void TestApplication::splitList()
+{
+    QFETCH(QString, text);
+    QTEST(VaultwiseApplication::splitList(text), "list");
+}
+
+void TestApplication::joinList_data()
+{
+    QTest::addColumn<QStringList>("list");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << QStringList() << "";
+    QTest::newRow("one item unchanged") << QStringList({"a b"}) << "a b";
+    QTest::newRow("two items") << QStringList({"a", "b"}) << "a,b";
+    QTest::newRow("empty items") << QStringList({"", "x", ""}) << ",x,";
+}
+
+void TestApplication::joinList()
+{
+    QFETCH(QStringList, list);
+    QTEST(VaultwiseApplication::joinList(list), "text");
+}
+
+void TestApplication::roundTrip_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const char *t : {"", ",", ",,", "a", "a,", ",a", "a,,b", " , ", "*.txt,docs/old,\\x"})
+        QTest::newRow(t) << QString::fromLatin1(t);
+}
+
+void TestApplication::roundTrip()
+{
+    QFETCH(QString, text);
+    QCOMPARE(VaultwiseApplication::joinList(VaultwiseApplication::splitList(text)), text);
+}
+
+void TestApplication::startUpReadsSettingsFromDataFolder()
+{
+    VSettings *settings = VaultwiseApplication::application()->settings();
+    QVERIFY(settings);
+    QCOMPARE(settings->fileName(), m_dataFolder + QStringLiteral("/Vaultwise.ini"));
+    // main() placed this file before the application object was made.
+    QCOMPARE(settings->data().defaultBackupFolder, QStringLiteral("/backups"));
+    QCOMPARE(QDir::currentPath(), QCoreApplication::applicationDirPath());
+    QVERIFY(QFileInfo(m_dataFolder + QStringLiteral("/Templates")).isDir());
+    QVERIFY(QFileInfo(m_dataFolder + QStringLiteral("/Projects")).isDir());
+}
+
+void TestApplication::dataSubFolders()
+{
+    const QString backup = m_dataFolder + QStringLiteral("/Backup");
+    QDir(backup).removeRecursively();
+    QCOMPARE(VaultwiseApplication::backupsFolder(), backup);
+    QVERIFY(QFileInfo(backup).isDir());
+    QCOMPARE(VaultwiseApplication::templatesFolder(), m_dataFolder + QStringLiteral("/Templates"));
+    QCOMPARE(VaultwiseApplication::projectsFolder(), m_dataFolder + QStringLiteral("/Projects"));
+    QVERIFY(VaultwiseApplication::helpBaseAddress().startsWith(QStringLiteral("file:///")));
+    QVERIFY(VaultwiseApplication::helpBaseAddress().endsWith(QStringLiteral("/help/")));
+    QCOMPARE(VaultwiseApplication::versionText(), QStringLiteral("2.0.3"));
+}
+
+void TestApplication::mainWindowRegistration()
+{
+    QCOMPARE(VaultwiseApplication::mainWindow(), nullptr);
+    QCOMPARE(VaultwiseApplication::mainWindowHandle(), WId(0));
+    QWidget window;
+    VaultwiseApplication::application()->setMainWindow(&window);
+    QCOMPARE(VaultwiseApplication::mainWindow(), &window);
+    QCOMPARE(VaultwiseApplication::mainWindowHandle(), window.winId());
+    QVERIFY(VaultwiseApplication::mainWindowHandle() != 0);
+    VaultwiseApplication::application()->setMainWindow(nullptr);
+}
+
+void TestApplication::closeQueryCanKeepTheWindow()
+{
+    VaultwiseApplication *app = VaultwiseApplication::application();
+    QWidget window;
+    QWidget other;
+    app->setMainWindow(&window);
+    window.show();
+    other.show();
+    long answer = 1;
+    QStringList order;
+    auto query = connect(app, &VaultwiseApplication::SysCloseQuery, [&](long *result) {
+        order << QStringLiteral("query");
+        *result = answer;
+    });
+    auto close =
+        connect(app, &VaultwiseApplication::SysClose, [&] { order << QStringLiteral("close"); });
+
+    QVERIFY(!window.close()); // a non-zero answer keeps the window
+    QVERIFY(window.isVisible());
+    QCOMPARE(order, QStringList({"query"}));
+
+    other.close(); // another window's close is not the main window's
+    QCOMPARE(order, QStringList({"query"}));
+
+    answer = 0;
+    QVERIFY(window.close());
+    QCOMPARE(order, QStringList({"query", "query", "close"}));
+
+    disconnect(query);
+    disconnect(close);
+    app->setMainWindow(nullptr);
+}
+
+void TestApplication::silentArgument_data()
+{
+    QTest::addColumn<QByteArray>("argument");
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("name") << QByteArray("-bDaily") << true << "Daily";
+    QTest::newRow("with extension") << QByteArray("-bDaily.vwp") << true << "Daily.vwp";
+    QTest::newRow("quoted with blanks") << QByteArray("-b\"My Data\"") << true << "My Data";
+    QTest::newRow("opening quote only") << QByteArray("-b\"My Data") << true << "\"My Data";
+    QTest::newRow("sub-folder") << QByteArray("-bwork/Daily") << true << "work/Daily";
+    QTest::newRow("b alone") << QByteArray("-b") << false << "";
+    QTest::newRow("upper-case B") << QByteArray("-BDaily") << false << "";
+    QTest::newRow("other letter") << QByteArray("-xDaily") << false << "";
+    QTest::newRow("no dash") << QByteArray("Daily.vwp") << false << "";
+    QTest::newRow("quoted too long") << "-b\"" + QByteArray(300, 'n') + "\"" << true << "";
+    QTest::newRow("quoted at limit")
+        << "-b\"" + QByteArray(260, 'n') + "\"" << true << QString(260, QLatin1Char('n'));
+}
+
+void TestApplication::silentArgument()
+{
+    QFETCH(QByteArray, argument);
+    QString name = QStringLiteral("untouched");
+    QTEST(silentProjectName(argument.constData(), &name), "silent");
+    QFETCH(bool, silent);
+    if (silent)
+        QTEST(name, "name");
+    else
+        QCOMPARE(name, QStringLiteral("untouched"));
+}
+
+int main(int argc, char *argv[])
+{
+    TestHome home;
+    if (!writeFile(home.dataFolder() + QStringLiteral("/Vaultwise.ini"),
+                   "[Option]\nDefaultBackupFolder=/backups\n"))
+        return 2;
+    VaultwiseApplication application(argc, argv);
+    TestApplication test(home.dataFolder());
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_application.moc"

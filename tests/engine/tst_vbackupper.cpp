@@ -1,0 +1,381 @@
+#include "engine/vbackupper.h"
+#include "platform/linuxplatform.h"
+#include "project/vproject.h"
+#include "projectfixture.h"
+#include "settings/vsettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QStringDecoder>
+#include <QtTest>
+#include <sys/stat.h>
+
+Q_DECLARE_METATYPE(QList<int>)
+
+class TestVBackupper : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void commandLine_data();
+    void commandLine();
+    void scanListsFilesTheRulesKeep();
+    void scanHiddenOnlyWithIncludeSystems();
+    void scanFollowsLinksButNotLoops();
+    void scanSkipsSpecialFiles();
+    void runResults_data();
+    void runResults();
+    void listFileFormat();
+    void namesOutsideShiftJisUseUtf8();
+    void incompleteLibraryWritesNoListFile();
+    void missingLibrary();
+    void emptyProjectNeverLoadsTheLibrary();
+    void missingRootFolder();
+    void noArchiveName();
+    void projectBackupAnnouncesSteps();
+
+private:
+    VProject *makeProject(bool folderNest = true);
+    QList<int> runAndRecord(VBackupper &backupper);
+    QByteArray fakeLog() const { return readFile(m_log); }
+    void expectNothingLeftBehind();
+
+    ProjectFixture *m_fixture = nullptr;
+    VProject *m_project = nullptr;
+    QString m_root;
+    QString m_log;
+};
+
+void TestVBackupper::init()
+{
+    m_fixture = new ProjectFixture;
+    m_root = m_fixture->path(QStringLiteral("root"));
+    QDir().mkpath(m_root);
+    m_log = m_fixture->path(QStringLiteral("fake.log"));
+    qputenv("FAKE_SEVENZIP_LOG", QFile::encodeName(m_log));
+    qunsetenv("FAKE_SEVENZIP_CODE");
+}
+
+void TestVBackupper::cleanup()
+{
+    delete m_project;
+    m_project = nullptr;
+    delete m_fixture;
+    m_fixture = nullptr;
+}
+
+VProject *TestVBackupper::makeProject(bool folderNest)
+{
+    delete m_project;
+    m_project = new VProject(QString(), m_fixture->settings());
+    ProjectRecord record = m_project->record();
+    record.RootFolder = m_root;
+    record.BackupFolder = m_fixture->path(QStringLiteral("backup"));
+    record.rule.FolderNest = folderNest;
+    m_project->setRecord(record);
+    return m_project;
+}
+
+QList<int> TestVBackupper::runAndRecord(VBackupper &backupper)
+{
+    QList<int> values;
+    const auto connection = connect(&backupper, &VBackupper::onProgress, this,
+                                    [&values](EBackupProgress v) { values << v; });
+    backupper.run();
+    disconnect(connection);
+    return values;
+}
+
+void TestVBackupper::expectNothingLeftBehind()
+{
+    const QString work =
+        m_fixture->settings()->data().templateFolder + QStringLiteral("/../Archiver");
+    QDir archiver(QDir::cleanPath(work));
+    QCOMPARE(archiver.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
+    LinuxPlatform platform;
+    QDir drives(platform.drivesFolder());
+    QCOMPARE(drives.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+             QStringList());
+}
+
+void TestVBackupper::commandLine_data()
+{
+    QTest::addColumn<bool>("selfExtract");
+    QTest::addColumn<bool>("encryption");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("utf8");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("zip") << false << false << "" << false
+                         << R"(a -tzip "D:\Backup\B.zip" -r-  "C:\Data\" @"Y:\ziplist.lst")";
+    QTest::newRow("zip encrypted")
+        << false << true << "secret" << false
+        << R"(a -tzip "D:\Backup\B.zip" -r- -psecret -mem=ZipCrypto "C:\Data\" @"Y:\ziplist.lst")";
+    QTest::newRow("sfx") << true << false << "" << false
+                         << R"(a -sfx7z.sfx "D:\Backup\B.zip" -r-  "C:\Data\" @"Y:\ziplist.lst")";
+    QTest::newRow("sfx encrypted")
+        << true << true << "secret" << false
+        << R"(a -sfx7z.sfx "D:\Backup\B.zip" -r- -psecret "C:\Data\" @"Y:\ziplist.lst")";
+    QTest::newRow("password kept literally")
+        << false << true << "%1%2" << false
+        << R"(a -tzip "D:\Backup\B.zip" -r- -p%1%2 -mem=ZipCrypto "C:\Data\" @"Y:\ziplist.lst")";
+    QTest::newRow("password with blank and quote quoted")
+        << false << true << "my \"pw\"" << false
+        << R"(a -tzip "D:\Backup\B.zip" -r- "-pmy ""pw""" -mem=ZipCrypto "C:\Data\" @"Y:\ziplist.lst")";
+    QTest::newRow("password ignored without encryption")
+        << false << false << "secret" << false
+        << R"(a -tzip "D:\Backup\B.zip" -r-  "C:\Data\" @"Y:\ziplist.lst")";
+    QTest::newRow("utf8 list")
+        << false << false << "" << true
+        << R"(a -tzip "D:\Backup\B.zip" -r-  -scsUTF-8 "C:\Data\" @"Y:\ziplist.lst")";
+}
+
+void TestVBackupper::commandLine()
+{
+    QFETCH(bool, selfExtract);
+    QFETCH(bool, encryption);
+    QFETCH(QString, password);
+    QFETCH(bool, utf8);
+    VProject *project = makeProject();
+    ProjectRecord record = project->record();
+    record.archive.SelfExtract = selfExtract;
+    record.archive.Encryption = encryption;
+    record.archive.Password = password;
+    project->setRecord(record);
+    VBackupper backupper(project, 0, QString());
+    QTEST(backupper.commandLine(QStringLiteral("D:/Backup/B.zip"), QStringLiteral("C:/Data"),
+                                QStringLiteral("Y:/ziplist.lst"), utf8),
+          "expected");
+}
+
+void TestVBackupper::scanListsFilesTheRulesKeep()
+{
+    VProject *project = makeProject();
+    ProjectRecord record = project->record();
+    record.rule.Excludes = QStringLiteral("*.bak");
+    record.rule.ExcludeFolders = QStringLiteral("temp");
+    record.rule.Includes = QStringLiteral("temp/keep.txt");
+    project->setRecord(record);
+    QVERIFY(writeFile(m_root + QStringLiteral("/a.txt"), "a"));
+    QVERIFY(writeFile(m_root + QStringLiteral("/a.bak"), "b"));
+    QVERIFY(writeFile(m_root + QStringLiteral("/s/b.txt"), "b"));
+    QVERIFY(writeFile(m_root + QStringLiteral("/s/deep/c.txt"), "c"));
+    QVERIFY(writeFile(m_root + QStringLiteral("/temp/x.txt"), "x"));
+    QVERIFY(writeFile(m_root + QStringLiteral("/temp/keep.txt"), "k"));
+    QVERIFY(QDir().mkpath(m_root + QStringLiteral("/empty/inner")));
+    VBackupper backupper(project, 0, QString());
+    QStringList list;
+    QVERIFY(backupper.scan(list, m_root));
+    QStringList sorted = list;
+    sorted.sort();
+    QCOMPARE(sorted, QStringList({"a.txt", "s\\b.txt", "s\\deep\\c.txt", "temp\\keep.txt"}));
+    // Depth first: a folder's files follow it directly.
+    const int b = int(list.indexOf(QStringLiteral("s\\b.txt")));
+    const int c = int(list.indexOf(QStringLiteral("s\\deep\\c.txt")));
+    QVERIFY(qAbs(b - c) == 1);
+}
+
+void TestVBackupper::scanHiddenOnlyWithIncludeSystems()
+{
+    VProject *project = makeProject();
+    QVERIFY(writeFile(m_root + QStringLiteral("/.hidden"), "h"));
+    QVERIFY(writeFile(m_root + QStringLiteral("/.config/inner.txt"), "i"));
+    QVERIFY(writeFile(m_root + QStringLiteral("/shown.txt"), "s"));
+    QStringList list;
+    VBackupper(project, 0, QString()).scan(list, m_root);
+    QCOMPARE(list, QStringList({"shown.txt"}));
+
+    ProjectRecord record = project->record();
+    record.rule.IncludeSystems = true;
+    project->setRecord(record);
+    list.clear();
+    VBackupper(project, 0, QString()).scan(list, m_root);
+    list.sort();
+    QCOMPARE(list, QStringList({".config\\inner.txt", ".hidden", "shown.txt"}));
+}
+
+void TestVBackupper::scanFollowsLinksButNotLoops()
+{
+    VProject *project = makeProject();
+    const QString outside = m_fixture->path(QStringLiteral("outside"));
+    QVERIFY(writeFile(outside + QStringLiteral("/o.txt"), "o"));
+    QVERIFY(writeFile(m_root + QStringLiteral("/sub/f.txt"), "f"));
+    QVERIFY(QFile::link(outside, m_root + QStringLiteral("/linked")));
+    QVERIFY(QFile::link(m_root, m_root + QStringLiteral("/sub/up"))); // back to the root
+    QVERIFY(QFile::link(m_root + QStringLiteral("/sub"), m_root + QStringLiteral("/sub/self")));
+    QStringList list;
+    QVERIFY(VBackupper(project, 0, QString()).scan(list, m_root));
+    list.sort();
+    QCOMPARE(list, QStringList({"linked\\o.txt", "sub\\f.txt"}));
+}
+
+void TestVBackupper::scanSkipsSpecialFiles()
+{
+    VProject *project = makeProject();
+    ProjectRecord record = project->record();
+    record.rule.IncludeSystems = true;
+    project->setRecord(record);
+    QVERIFY(writeFile(m_root + QStringLiteral("/plain.txt"), "p"));
+    QCOMPARE(::mkfifo(QFile::encodeName(m_root + QStringLiteral("/pipe")).constData(), 0600), 0);
+    QVERIFY(QFile::link(m_root + QStringLiteral("/nowhere"), m_root + QStringLiteral("/dangling")));
+    QStringList list;
+    QVERIFY(VBackupper(project, 0, QString()).scan(list, m_root));
+    QCOMPARE(list, QStringList({"plain.txt"}));
+}
+
+void TestVBackupper::runResults_data()
+{
+    QTest::addColumn<QByteArray>("code");
+    QTest::addColumn<int>("result");
+    QTest::newRow("success") << QByteArray("0") << int(BackupSucceeded);
+    QTest::newRow("success with warnings") << QByteArray("0x8101") << int(BackupSucceeded);
+    QTest::newRow("cancelled") << QByteArray("0x8020") << int(ArchiveCanceled);
+    QTest::newRow("error") << QByteArray("0x8002") << int(ArchiverError);
+    QTest::newRow("negative") << QByteArray("-1") << int(ArchiverError);
+}
+
+void TestVBackupper::runResults()
+{
+    QFETCH(QByteArray, code);
+    QFETCH(int, result);
+    qputenv("FAKE_SEVENZIP_CODE", code);
+    VProject *project = makeProject();
+    QVERIFY(writeFile(m_root + QStringLiteral("/a.txt"), "a"));
+    VBackupper backupper(project, 0, QStringLiteral("/b/B.zip"));
+    backupper.setArchiverLibrary(QStringLiteral(FAKE_ARCHIVER_COMPLETE));
+    const QList<int> steps = runAndRecord(backupper);
+    QCOMPARE(steps, QList<int>({7, 8, 9, 10, 11, result}));
+    QCOMPARE(backupper.result(), result);
+    QVERIFY(fakeLog().startsWith("a -tzip \"\\b\\B.zip\" -r-  \""));
+    expectNothingLeftBehind();
+}
+
+void TestVBackupper::listFileFormat()
+{
+    VProject *project = makeProject();
+    QVERIFY(writeFile(m_root + QStringLiteral("/readme.txt"), "r"));
+    QVERIFY(writeFile(m_root + QStringLiteral("/src/main.c"), "m"));
+    QVERIFY(writeFile(m_root + QStringLiteral("/日本/ファイル.txt"), "j"));
+    VBackupper backupper(project, 0, QStringLiteral("/b/B.zip"));
+    backupper.setArchiverLibrary(QStringLiteral(FAKE_ARCHIVER_COMPLETE));
+    backupper.run();
+    QCOMPARE(backupper.result(), int(BackupSucceeded));
+    const QByteArray log = fakeLog();
+    const QByteArray command = log.left(log.indexOf("\n--\n"));
+    QVERIFY(!command.contains("-scsUTF-8"));
+    // The list names the working drive's list file, relative entries follow.
+    QVERIFY(command.contains("@\""));
+    QVERIFY(command.endsWith(":\\ziplist.lst\""));
+    const QByteArray base = QFile::encodeName(m_root).replace('/', '\\') + QByteArray("\\\"");
+    QVERIFY(command.contains(base));
+    const QByteArray list = log.mid(log.indexOf("\n--\n") + 4);
+    QStringDecoder shiftJis("Shift-JIS");
+    const QString text = shiftJis.decode(list);
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.takeLast(), QString()); // every line, the last too, ends with CR LF
+    lines.sort();
+    QCOMPARE(lines, QStringList({"\"readme.txt\"", "\"src\\main.c\"",
+                                 QStringLiteral("\"日本\\ファイル.txt\"")}));
+    QCOMPARE(list.count(QByteArray("\n")), list.count(QByteArray("\r\n")));
+}
+
+void TestVBackupper::namesOutsideShiftJisUseUtf8()
+{
+    VProject *project = makeProject();
+    QVERIFY(writeFile(m_root + QStringLiteral("/caf\u00e9 \U0001F600.txt"), "e"));
+    VBackupper backupper(project, 0, QStringLiteral("/b/B.zip"));
+    backupper.setArchiverLibrary(QStringLiteral(FAKE_ARCHIVER_COMPLETE));
+    backupper.run();
+    QCOMPARE(backupper.result(), int(BackupSucceeded));
+    const QByteArray log = fakeLog();
+    QVERIFY(log.left(log.indexOf("\n--\n")).contains(" -r-  -scsUTF-8 \""));
+    QCOMPARE(log.mid(log.indexOf("\n--\n") + 4),
+             QStringLiteral("\"caf\u00e9 \U0001F600.txt\"\r\n").toUtf8());
+}
+
+void TestVBackupper::incompleteLibraryWritesNoListFile()
+{
+    VProject *project = makeProject();
+    QVERIFY(writeFile(m_root + QStringLiteral("/a.txt"), "a"));
+    VBackupper backupper(project, 0, QStringLiteral("/b/B.zip"));
+    backupper.setArchiverLibrary(QStringLiteral(FAKE_ARCHIVER_NORUNNING));
+    QCOMPARE(runAndRecord(backupper), QList<int>({7, 8, 9, int(ArchiverCreateFailed)}));
+    QVERIFY(!QFile::exists(m_log));
+    expectNothingLeftBehind();
+}
+
+void TestVBackupper::missingLibrary()
+{
+    VProject *project = makeProject();
+    QVERIFY(writeFile(m_root + QStringLiteral("/a.txt"), "a"));
+    VBackupper backupper(project, 0, QStringLiteral("/b/B.zip"));
+    backupper.setArchiverLibrary(m_fixture->path(QStringLiteral("no-such-library.so")));
+    QCOMPARE(runAndRecord(backupper), QList<int>({7, 8, 9, int(ArchiverCreateFailed)}));
+    expectNothingLeftBehind();
+}
+
+void TestVBackupper::emptyProjectNeverLoadsTheLibrary()
+{
+    VProject *project = makeProject(false); // sub-folders out by default
+    QVERIFY(writeFile(m_root + QStringLiteral("/s/b.txt"), "b"));
+    QVERIFY(QDir().mkpath(m_root + QStringLiteral("/empty")));
+    VBackupper backupper(project, 0, QStringLiteral("/b/B.zip"));
+    backupper.setArchiverLibrary(QStringLiteral(FAKE_ARCHIVER_COMPLETE));
+    QCOMPARE(runAndRecord(backupper), QList<int>({7, 8, int(NoEntryFile)}));
+    QVERIFY(!QFile::exists(m_log));
+    expectNothingLeftBehind();
+}
+
+void TestVBackupper::missingRootFolder()
+{
+    VProject *project = makeProject();
+    ProjectRecord record = project->record();
+    record.RootFolder = m_fixture->path(QStringLiteral("gone"));
+    project->setRecord(record);
+    VBackupper backupper(project, 0, QStringLiteral("/b/B.zip"));
+    backupper.setArchiverLibrary(QStringLiteral(FAKE_ARCHIVER_COMPLETE));
+    QCOMPARE(runAndRecord(backupper), QList<int>({7, 8, int(NoEntryFile)}));
+    // A root that is a file holds no entries either.
+    QVERIFY(writeFile(m_fixture->path(QStringLiteral("gone")), "file"));
+    backupper.run();
+    QCOMPARE(backupper.result(), int(NoEntryFile));
+    expectNothingLeftBehind();
+}
+
+void TestVBackupper::noArchiveName()
+{
+    VProject *project = makeProject();
+    QVERIFY(writeFile(m_root + QStringLiteral("/a.txt"), "a"));
+    VBackupper backupper(project, 0, QString());
+    backupper.setArchiverLibrary(QStringLiteral(FAKE_ARCHIVER_COMPLETE));
+    QCOMPARE(runAndRecord(backupper), QList<int>({7, 8, 9, int(ArchiverError)}));
+    QVERIFY(!QFile::exists(m_log));
+    expectNothingLeftBehind();
+}
+
+void TestVBackupper::projectBackupAnnouncesSteps()
+{
+    VProject *project = makeProject();
+    QVERIFY(writeFile(m_root + QStringLiteral("/a.txt"), "a"));
+    project->setArchiverLibrary(QStringLiteral(FAKE_ARCHIVER_COMPLETE));
+    QSignalSpy spy(project, &VProject::statusChanged);
+    QCOMPARE(project->backup(QStringLiteral("/b/B.zip")), int(BackupSucceeded));
+    QStringList texts;
+    for (const QList<QVariant> &args : spy)
+        texts << args.at(0).toString();
+    QCOMPARE(texts,
+             QStringList({"Creating working drive space", "Creating file list", "Opninng archiver",
+                          "Creating list file for archive", "Archiving", "Successfully backuped"}));
+    QCOMPARE(VProject::progressText(12), QStringLiteral("Cleanupping"));
+    QCOMPARE(VProject::progressText(5), QStringLiteral("Codec doesn't installed"));
+    QCOMPARE(VProject::progressText(13), QString());
+    spy.clear();
+    project->onProgress(EBackupProgress(-1));
+    QCOMPARE(spy.count(), 0);
+    QCOMPARE(project->findChildren<VBackupper *>().size(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestVBackupper)
+#include "tst_vbackupper.moc"

@@ -1,0 +1,40 @@
+#include "ui/prompter.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+
+QMessageBox::StandardButton WidgetPrompter::message(QWidget *parent, QMessageBox::Icon icon,
+                                                    const QString &title, const QString &text,
+                                                    QMessageBox::StandardButtons buttons,
+                                                    QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(icon, title, text, buttons, parent);
+    box.setDefaultButton(defaultButton);
+    return QMessageBox::StandardButton(box.exec());
+}
+
+QString WidgetPrompter::openFileName(QWidget *parent, const QString &caption,
+                                     const QString &folder, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(parent, caption, folder, filter, nullptr,
+                                        QFileDialog::DontUseNativeDialog);
+}
+
+QString WidgetPrompter::saveFileName(QWidget *parent, const QString &caption,
+                                     const QString &folder, const QString &filter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, folder, filter, nullptr,
+                                        QFileDialog::DontUseNativeDialog);
+}
+
+QString WidgetPrompter::existingFolder(QWidget *parent, const QString &caption,
+                                       const QString &folder)
+{
+    return QFileDialog::getExistingDirectory(
+        parent, caption, folder, QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+}
+
+QColor WidgetPrompter::color(QWidget *parent, const QColor &initial, const QString &title)
+{
+    return QColorDialog::getColor(initial, parent, title, QColorDialog::DontUseNativeDialog);
+}
