@@ -7,7 +7,7 @@ JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 PREFIX     ?= /usr/local
 
-.PHONY: all deps build run test sanitize-test bench install clean
+.PHONY: all deps build run test windows-check sanitize-test bench install clean
 
 all: build
 
@@ -25,6 +25,11 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The Windows sources compiled by the MinGW-w64 cross compiler (syntax only);
+# `make test` runs it too, as the CTest test windows_check.
+windows-check: deps
+	bash scripts/windows-check.sh
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize-test: deps

@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 #include "settings/vsettings.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
@@ -10,8 +11,42 @@
 #include <QSessionManager>
 #include <QUrl>
 
+#if defined(Q_OS_WIN)
+#include <qt_windows.h>
+#endif
+
 namespace {
 VaultwiseApplication *g_application = nullptr;
+
+#if defined(Q_OS_WIN)
+static_assert(VaultwiseApplication::CloseMessage == WM_CLOSE, "close request");
+static_assert(VaultwiseApplication::EndSessionMessage == WM_ENDSESSION, "end of session");
+
+// Passes the messages that reach a window procedure to the application.
+class WindowMessageFilter final : public QAbstractNativeEventFilter
+{
+public:
+    explicit WindowMessageFilter(VaultwiseApplication *application) : m_application(application) {}
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override
+    {
+        // Posted messages also pass the event dispatcher as
+        // "windows_dispatcher_MSG"; looking at one kind sees each only once.
+        if (eventType != "windows_generic_MSG")
+            return false;
+        const MSG *msg = static_cast<const MSG *>(message);
+        if (!m_application->handleWindowMessage(reinterpret_cast<WId>(msg->hwnd), msg->message,
+                                                msg->wParam))
+            return false;
+        // A consumed close request: the window procedure answers 0.
+        *result = 0;
+        return true;
+    }
+
+private:
+    VaultwiseApplication *m_application;
+};
+#endif
 
 // A data sub-folder, created (one level) when nothing exists at its path.
 QString dataSubFolder(const QString &name)
@@ -34,8 +69,14 @@ VaultwiseApplication::VaultwiseApplication(int &argc, char **argv) : QApplicatio
                                                     QStringLiteral("Vaultwise.ini"), QString());
     m_settings = VSettings::instance(settingsPath);
     m_settings->load();
+#if defined(Q_OS_WIN)
+    // The window messages carry the close request and the end of the session.
+    m_messageFilter = std::make_unique<WindowMessageFilter>(this);
+    installNativeEventFilter(m_messageFilter.get());
+#else
     connect(this, &QGuiApplication::commitDataRequest, this,
             &VaultwiseApplication::onCommitDataRequest);
+#endif
 }
 
 VaultwiseApplication::~VaultwiseApplication()
@@ -61,8 +102,10 @@ void VaultwiseApplication::setMainWindow(QWidget *window)
         m_mainWindow->removeEventFilter(this);
     m_mainWindow = window;
     m_mainWindowHandle = window ? window->winId() : 0;
+#if !defined(Q_OS_WIN)
     if (window)
         window->installEventFilter(this);
+#endif
 }
 
 QWidget *VaultwiseApplication::mainWindow()
@@ -75,18 +118,40 @@ WId VaultwiseApplication::mainWindowHandle()
     return g_application ? g_application->m_mainWindowHandle : 0;
 }
 
+bool VaultwiseApplication::confirmClose()
+{
+    long refused = 0;
+    emit SysCloseQuery(&refused);
+    if (refused != 0)
+        return false;
+    emit SysClose();
+    return true;
+}
+
 bool VaultwiseApplication::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_mainWindow && event->type() == QEvent::Close) {
-        long result = 0;
-        emit SysCloseQuery(&result);
-        if (result != 0) {
-            event->ignore();
-            return true;
-        }
-        emit SysClose();
+    if (watched == m_mainWindow && event->type() == QEvent::Close && !confirmClose()) {
+        event->ignore();
+        return true;
     }
     return QApplication::eventFilter(watched, event);
+}
+
+bool VaultwiseApplication::handleWindowMessage(WId window, quint32 message, quintptr wParam)
+{
+    if (m_mainWindowHandle == 0 || window != m_mainWindowHandle)
+        return false;
+    switch (message) {
+    case CloseMessage:
+        return !confirmClose();
+    case EndSessionMessage:
+        // wParam 0: the end of the session was called off, the program goes on.
+        if (wParam != 0)
+            emit SysClose();
+        return false;
+    default:
+        return false;
+    }
 }
 
 void VaultwiseApplication::onCommitDataRequest(QSessionManager &manager)

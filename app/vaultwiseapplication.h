@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QStringList>
 #include <QWidget>
+#include <memory>
 
+class QAbstractNativeEventFilter;
 class QSessionManager;
 class VSettings;
 
@@ -35,6 +37,20 @@ public:
     static QString projectsFolder();
     static QString backupsFolder();
 
+    // The Windows messages the application answers for the main window.
+    enum WindowMessage : quint32
+    {
+        CloseMessage = 0x0010,      // WM_CLOSE
+        EndSessionMessage = 0x0016, // WM_ENDSESSION
+    };
+    // What the Windows message filter does with `message` (its first
+    // parameter `wParam`) sent to the native window `window`; true when the
+    // message is consumed. Only the registered main window's messages count:
+    // a close request asks SysCloseQuery, is consumed when that answered
+    // non-zero and announces SysClose otherwise; the end of the session
+    // (wParam non-zero) announces SysClose without asking.
+    bool handleWindowMessage(WId window, quint32 message, quintptr wParam);
+
     // Comma text <-> list: empty items kept, nothing trimmed, and
     // joinList(splitList(t)) == t for every t.
     static QStringList splitList(const QString &text);
@@ -50,9 +66,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // SysCloseQuery, then SysClose unless the query answered non-zero; true
+    // when the main window may close.
+    bool confirmClose();
     void onCommitDataRequest(QSessionManager &manager);
 
     QWidget *m_mainWindow = nullptr;
     WId m_mainWindowHandle = 0;
     VSettings *m_settings = nullptr;
+    // Installed on Windows only: hands the main window's messages to
+    // handleWindowMessage.
+    std::unique_ptr<QAbstractNativeEventFilter> m_messageFilter;
 };

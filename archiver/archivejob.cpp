@@ -113,40 +113,38 @@ bool ArchiveJob::writeEntries(const ArchivePlan &plan, ZipWriter &writer, Compre
 
 bool ArchiveJob::writeEntry(const PlannedEntry &entry, ZipWriter &writer, CompressionPool &pool)
 {
-    TaskResult result;
-    if (!pool.take(entry.firstTask, &result))
+    TaskResult first;
+    if (!pool.take(entry.firstTask, &first))
         return fail(SEVENZIP_ERROR_CANCELLED, QString());
-    if (result.failed) {
-        m_report.addLeftOut(entry.file.name, result.error);
-        for (int task = 1; task < entry.taskCount; ++task) {
-            if (!pool.take(entry.firstTask + task, &result))
-                return fail(SEVENZIP_ERROR_CANCELLED, QString());
-        }
+    if (first.failed) {
+        m_report.addLeftOut(entry.file.name, first.error);
         m_progress.addDone(entry.file.size);
-        return true;
+        return skipTasks(entry, 1, pool);
     }
     EntryHeader header;
     header.file = entry.file;
-    header.deflated = entry.chunked ? !entry.stored : result.deflated;
+    header.deflated = entry.chunked ? !entry.stored : first.deflated;
     header.crcKnown = !entry.chunked;
-    header.crc = result.crc;
+    header.crc = first.crc;
     if (!writer.beginEntry(header))
         return fail(SEVENZIP_ERROR_CANNOT_WRITE, writer.errorString());
+    return writeTasks(entry, header.deflated, std::move(first), writer, pool);
+}
+
+bool ArchiveJob::writeTasks(const PlannedEntry &entry, bool deflated, TaskResult result,
+                            ZipWriter &writer, CompressionPool &pool)
+{
     qint64 size = 0;
     quint32 crc = 0;
-    bool ended = false;
     QString readError;
-    for (int task = 0; task < entry.taskCount; ++task) {
-        if (task > 0 && !pool.take(entry.firstTask + task, &result))
-            return fail(SEVENZIP_ERROR_CANCELLED, QString());
-        if (ended)
-            continue;
+    int task = 0;
+    for (;;) {
         if (result.failed) {
             // The file became unreadable part way: end the deflate stream after
             // the chunks written so far and keep what was read.
             readError = result.error;
-            result.data = header.deflated ? Deflater::streamEnd() : QByteArray();
-            result.inputBytes = 0;
+            result = TaskResult();
+            result.data = deflated ? Deflater::streamEnd() : QByteArray();
             result.endOfFile = true;
         }
         if (!writer.write(result.data.constData(), result.data.size()))
@@ -154,7 +152,10 @@ bool ArchiveJob::writeEntry(const PlannedEntry &entry, ZipWriter &writer, Compre
         crc = quint32(crc32_combine(crc, result.crc, z_off_t(result.inputBytes)));
         size += result.inputBytes;
         m_progress.addDone(result.inputBytes);
-        ended = result.endOfFile;
+        if (++task == entry.taskCount || result.endOfFile)
+            break;
+        if (!pool.take(entry.firstTask + task, &result))
+            return fail(SEVENZIP_ERROR_CANCELLED, QString());
     }
     if (!writer.endEntry(size, crc))
         return fail(SEVENZIP_ERROR_CANNOT_WRITE, writer.errorString());
@@ -166,6 +167,16 @@ bool ArchiveJob::writeEntry(const PlannedEntry &entry, ZipWriter &writer, Compre
                                            "archive: %2")
                                 .arg(size)
                                 .arg(readError));
+    return skipTasks(entry, task, pool);
+}
+
+bool ArchiveJob::skipTasks(const PlannedEntry &entry, int from, CompressionPool &pool)
+{
+    TaskResult unused;
+    for (int task = from; task < entry.taskCount; ++task) {
+        if (!pool.take(entry.firstTask + task, &unused))
+            return fail(SEVENZIP_ERROR_CANCELLED, QString());
+    }
     return true;
 }
 

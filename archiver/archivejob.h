@@ -3,6 +3,7 @@
 #include "archiverequest.h"
 #include "jobprogress.h"
 #include "runreport.h"
+#include "taskresult.h"
 
 #include <QString>
 
@@ -35,6 +36,12 @@ private:
     bool writeStub(QIODevice *device);
     bool writeEntries(const ArchivePlan &plan, ZipWriter &writer, CompressionPool &pool);
     bool writeEntry(const PlannedEntry &entry, ZipWriter &writer, CompressionPool &pool);
+    // Writes the data of an entry from its first task's result on; what the
+    // tasks after a short or failed read hold is skipped.
+    bool writeTasks(const PlannedEntry &entry, bool deflated, TaskResult result, ZipWriter &writer,
+                    CompressionPool &pool);
+    // Takes and drops the results of an entry's tasks from `from` on.
+    bool skipTasks(const PlannedEntry &entry, int from, CompressionPool &pool);
     QString modulePath() const;
     bool fail(int code, const QString &error);
 

@@ -117,7 +117,9 @@ bool VBackupper::scanFolder(QStringList &list, const QString &folder,
     while (it.hasNext()) {
         it.next();
         const QFileInfo info = it.fileInfo();
-        const QString name = info.fileName();
+        // The name as a view into the entry's path: no string of its own.
+        const QString path = info.filePath();
+        const QStringView name = QStringView(path).mid(path.lastIndexOf(QLatin1Char('/')) + 1);
         relative.truncate(prefix.size());
         relative += name;
         if (info.isDir()) {
@@ -130,8 +132,8 @@ bool VBackupper::scanFolder(QStringList &list, const QString &folder,
                 continue;
             const QString subPrefix = relative + QLatin1Char('/');
             inside.insert(canonical);
-            const bool complete = scanFolder(list, info.filePath(), canonical, subPrefix,
-                                             rules.folderStatus(subPrefix), inside);
+            const bool complete =
+                scanFolder(list, path, canonical, subPrefix, rules.folderStatus(subPrefix), inside);
             inside.remove(canonical);
             if (!complete)
                 return false;
@@ -139,7 +141,7 @@ bool VBackupper::scanFolder(QStringList &list, const QString &folder,
             // Sockets, pipes and devices hold nothing an archive can keep.
             // The folder was classified once; each file adds its own patterns.
             if (rules.fileStatus(relative, folderStatus) != RuleStatus::Exclude)
-                list.append(nativePrefix + name);
+                list.append(nativePrefix + name.toString());
         }
     }
     return true;

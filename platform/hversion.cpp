@@ -1,17 +1,35 @@
 #include "hversion.h"
 
+#if defined(Q_OS_WIN)
+#include <QDir>
+#include <qt_windows.h>
+#else
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
+#endif
 
-// The version resource is read straight from the file, so it works on every
-// system: DOS header -> PE header -> section table -> resource directory ->
-// RT_VERSION -> first name -> first language -> data entry -> VS_VERSIONINFO.
-// Every offset and length taken from the file is checked against what was
-// actually read before it is used.
+// HVersion reads through VersionInfo, which finds the file's version resource
+// and answers two questions about it: the first listed translation, and one
+// value of one string table. On Windows the system's version calls answer
+// them; elsewhere the resource is read straight from the PE file.
 
 namespace {
+
+constexpr qsizetype MaxValueLength = 2047;
+
+const char16_t *const ValueNames[HVersion::ValueCount] = {
+    u"CompanyName",     u"FileDescription",  u"FileVersion", u"InternalName",   u"LegalCopyright",
+    u"LegalTradeMarks", u"OriginalFilename", u"ProductName", u"ProductVersion", u"Comments"};
+
+#if !defined(Q_OS_WIN)
+
+// The version resource is read straight from the file: DOS header -> PE
+// header -> section table -> resource directory -> RT_VERSION -> first name
+// -> first language -> data entry -> VS_VERSIONINFO. Every offset and length
+// taken from the file is checked against what was actually read before it is
+// used.
 
 constexpr quint32 ResourceTypeVersion = 16;
 constexpr quint32 HighBit = 0x80000000u;
@@ -19,11 +37,6 @@ constexpr quint32 HighBit = 0x80000000u;
 constexpr quint32 MaxVersionSize = 0xFFFF;
 // Nothing a well-formed header asks for comes near this.
 constexpr quint64 MaxRead = 4 * 1024 * 1024;
-constexpr qsizetype MaxValueLength = 2047;
-
-const char16_t *const ValueNames[HVersion::ValueCount] = {
-    u"CompanyName",     u"FileDescription",  u"FileVersion", u"InternalName",   u"LegalCopyright",
-    u"LegalTradeMarks", u"OriginalFilename", u"ProductName", u"ProductVersion", u"Comments"};
 
 // Little-endian fields of a byte array; the caller has checked the bounds.
 quint16 word(const QByteArray &bytes, qsizetype offset)
@@ -254,12 +267,95 @@ QString VersionBlock::text(const QByteArray &data) const
             break;
         value.append(QChar(c));
     }
-    return value.left(MaxValueLength);
+    return value;
 }
 
-} // namespace
+#endif
 
-HVersion::HVersion(const QString &fileName)
+// The version resource of one file, asked two questions: which translation
+// it lists first, and what one value of one string table is.
+class VersionInfo final
+{
+public:
+    explicit VersionInfo(const QString &fileName);
+
+    // The first entry of "\VarFileInfo\Translation" (language high, code
+    // page low); false when there is none.
+    bool translation(quint32 *translation) const;
+    // The value `name` of the string table `table` ("041104B0"); empty when
+    // there is no version data or no such value.
+    QString value(const QString &table, QStringView name) const;
+
+private:
+#if defined(Q_OS_WIN)
+    bool query(const QString &path, const void **entry, UINT *length) const;
+
+    QByteArray m_data; // the whole version information, empty when none
+#else
+    QByteArray m_data; // the version resource, empty when none
+    VersionBlock m_root;
+    bool m_valid = false;
+#endif
+};
+
+#if defined(Q_OS_WIN)
+
+VersionInfo::VersionInfo(const QString &fileName)
+{
+    const QString native = QDir::toNativeSeparators(fileName);
+    DWORD unused = 0;
+    const DWORD size = GetFileVersionInfoSizeW(qUtf16Printable(native), &unused);
+    if (size == 0)
+        return;
+    QByteArray data(qsizetype(size), Qt::Uninitialized);
+    if (GetFileVersionInfoW(qUtf16Printable(native), 0, size, data.data()))
+        m_data = data;
+}
+
+bool VersionInfo::query(const QString &path, const void **entry, UINT *length) const
+{
+    if (m_data.isEmpty())
+        return false;
+    void *found = nullptr;
+    *length = 0;
+    if (!VerQueryValueW(m_data.constData(), qUtf16Printable(path), &found, length) || !found)
+        return false;
+    *entry = found;
+    return true;
+}
+
+bool VersionInfo::translation(quint32 *translation) const
+{
+    const void *entry = nullptr;
+    UINT length = 0;
+    // A list of language and code page pairs, two WORDs each.
+    if (!query(QStringLiteral("\\VarFileInfo\\Translation"), &entry, &length) ||
+        length < 2 * sizeof(WORD))
+        return false;
+    const WORD *pair = static_cast<const WORD *>(entry);
+    *translation = (quint32(pair[0]) << 16) | pair[1];
+    return true;
+}
+
+QString VersionInfo::value(const QString &table, QStringView name) const
+{
+    const QString path =
+        QStringLiteral("\\StringFileInfo\\") + table + QLatin1Char('\\') + name.toString();
+    const void *entry = nullptr;
+    UINT length = 0;
+    if (!query(path, &entry, &length))
+        return QString();
+    // The length counts characters, the terminating zero included.
+    const wchar_t *text = static_cast<const wchar_t *>(entry);
+    qsizetype size = 0;
+    while (size < qsizetype(length) && text[size] != 0)
+        ++size;
+    return QString::fromWCharArray(text, size);
+}
+
+#else
+
+VersionInfo::VersionInfo(const QString &fileName)
 {
     // Only regular files: a pipe or device could block or never end.
     if (!QFileInfo(fileName).isFile())
@@ -267,33 +363,47 @@ HVersion::HVersion(const QString &fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QByteArray data = PeImage(file).versionResource();
+    m_data = PeImage(file).versionResource();
+    m_valid = m_root.read(m_data, 0, m_data.size());
+}
 
-    VersionBlock root;
-    if (!root.read(data, 0, data.size()))
-        return;
+bool VersionInfo::translation(quint32 *translation) const
+{
     VersionBlock varInfo;
-    VersionBlock translation;
-    if (root.child(data, u"VarFileInfo", &varInfo) &&
-        varInfo.child(data, u"Translation", &translation) && translation.valueLength >= 4 &&
-        translation.valueStart + 4 <= translation.end) {
-        const quint32 language = word(data, translation.valueStart);
-        const quint32 codePage = word(data, translation.valueStart + 2);
-        m_translation = (language << 16) | codePage;
-    }
+    VersionBlock list;
+    if (!m_valid || !m_root.child(m_data, u"VarFileInfo", &varInfo) ||
+        !varInfo.child(m_data, u"Translation", &list) || list.valueLength < 4 ||
+        list.valueStart + 4 > list.end)
+        return false;
+    const quint32 language = word(m_data, list.valueStart);
+    const quint32 codePage = word(m_data, list.valueStart + 2);
+    *translation = (language << 16) | codePage;
+    return true;
+}
 
-    const QString tableName =
-        QString::asprintf("%04X%04X", m_translation >> 16, m_translation & 0xFFFF);
+QString VersionInfo::value(const QString &table, QStringView name) const
+{
     VersionBlock stringInfo;
-    VersionBlock table;
-    if (!root.child(data, u"StringFileInfo", &stringInfo) ||
-        !stringInfo.child(data, tableName, &table))
-        return;
-    for (int i = 0; i < ValueCount; ++i) {
-        VersionBlock entry;
-        if (table.child(data, ValueNames[i], &entry))
-            m_values[i] = entry.text(data);
-    }
+    VersionBlock strings;
+    VersionBlock entry;
+    if (!m_valid || !m_root.child(m_data, u"StringFileInfo", &stringInfo) ||
+        !stringInfo.child(m_data, table, &strings) || !strings.child(m_data, name, &entry))
+        return QString();
+    return entry.text(m_data);
+}
+
+#endif
+
+} // namespace
+
+HVersion::HVersion(const QString &fileName)
+{
+    const VersionInfo info(fileName);
+    info.translation(&m_translation);
+    const QString table =
+        QString::asprintf("%04X%04X", m_translation >> 16, m_translation & 0xFFFF);
+    for (int i = 0; i < ValueCount; ++i)
+        m_values[i] = info.value(table, ValueNames[i]).left(MaxValueLength);
 }
 
 HVersion::~HVersion() = default;

@@ -12,11 +12,6 @@
 namespace {
 const int kDriveCount = 26;
 
-QString driveName(int index)
-{
-    return QString(QChar(QLatin1Char('A').unicode() + index)) + QLatin1Char(':');
-}
-
 bool makePrivateFolder(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
@@ -78,21 +73,16 @@ int LinuxPlatform::mapWorkingDrive(const QString &folder)
     if (drives.isEmpty())
         return -1;
     const QByteArray target = QFile::encodeName(folder);
-    int candidate = kDriveCount - 1;
-    while (candidate >= 0) {
-        candidate = highestFreeDrive(lettersInUse(drives), candidate);
-        if (candidate < 0)
-            break;
+    // symlink() fails when the name exists, so a run that took the letter a
+    // moment ago makes us move on to the next lower one.
+    const auto makeLink = [&](int candidate) {
         const QByteArray link = QFile::encodeName(drives + QLatin1Char('/') + driveName(candidate));
-        // symlink() fails when the name exists, so a run that took the
-        // letter a moment ago makes us move on to the next lower one.
-        if (::symlink(target.constData(), link.constData()) == 0) {
-            m_mapped.insert(candidate, target);
-            return candidate;
-        }
-        --candidate;
-    }
-    return -1;
+        return ::symlink(target.constData(), link.constData()) == 0;
+    };
+    const int drive = defineHighestFreeDrive([&] { return lettersInUse(drives); }, makeLink);
+    if (drive >= 0)
+        m_mapped.insert(drive, target);
+    return drive;
 }
 
 bool LinuxPlatform::unmapWorkingDrive(int driveIndex)

@@ -38,11 +38,31 @@ void Platform::setInstance(Platform *platform)
     g_platform = platform;
 }
 
+QString Platform::driveName(int driveIndex)
+{
+    if (driveIndex < 0 || driveIndex > 25)
+        return QString();
+    return QChar(QLatin1Char('A').unicode() + driveIndex) + QLatin1Char(':');
+}
+
 int Platform::highestFreeDrive(quint32 lettersInUse, int candidate)
 {
     for (int index = qMin(candidate, 25); index >= 0; --index) {
         if (!(lettersInUse & (1u << index)))
             return index;
+    }
+    return -1;
+}
+
+int Platform::defineHighestFreeDrive(const std::function<quint32()> &lettersInUse,
+                                     const std::function<bool(int)> &define)
+{
+    int candidate = 25;
+    while (candidate >= 0) {
+        candidate = highestFreeDrive(lettersInUse(), candidate);
+        if (candidate < 0 || define(candidate))
+            return candidate;
+        --candidate;
     }
     return -1;
 }

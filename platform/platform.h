@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 // Everything the program asks of the operating system beyond what Qt offers.
 // Exactly one instance exists per process (see instance()); the logic code
@@ -44,9 +45,17 @@ public:
     // The FileVersion text of a file's version resource; empty when none.
     virtual QString fileVersion(const QString &path) const;
 
+    // The drive text "X:" of a drive index (0 = A … 25 = Z); empty outside.
+    static QString driveName(int driveIndex);
     // The highest drive index from `candidate` down whose bit is clear in
     // `lettersInUse` (bit 0 = A), or -1 when every one of them is in use.
     static int highestFreeDrive(quint32 lettersInUse, int candidate);
+    // The working-drive choice of every system: from Z downwards, the highest
+    // letter free in lettersInUse() (read afresh before each try) for which
+    // define(index) succeeds; a letter that cannot be defined is passed over.
+    // The index defined, or -1 when no letter is left.
+    static int defineHighestFreeDrive(const std::function<quint32()> &lettersInUse,
+                                      const std::function<bool(int)> &define);
 
     // The process-wide platform. When none was published yet, the one for the
     // system the program was built for is created and published.

@@ -13,25 +13,28 @@ QMessageBox::StandardButton WidgetPrompter::message(QWidget *parent, QMessageBox
     return QMessageBox::StandardButton(box.exec());
 }
 
-QString WidgetPrompter::openFileName(QWidget *parent, const QString &caption,
-                                     const QString &folder, const QString &filter)
+QString WidgetPrompter::openFileName(QWidget *parent, const QString &caption, const QString &folder,
+                                     const QString &filter)
 {
     return QFileDialog::getOpenFileName(parent, caption, folder, filter, nullptr,
                                         QFileDialog::DontUseNativeDialog);
 }
 
-QString WidgetPrompter::saveFileName(QWidget *parent, const QString &caption,
-                                     const QString &folder, const QString &filter)
+QString WidgetPrompter::saveFileName(QWidget *parent, const QString &caption, const QString &folder,
+                                     const QString &filter)
 {
     return QFileDialog::getSaveFileName(parent, caption, folder, filter, nullptr,
-                                        QFileDialog::DontUseNativeDialog);
+                                        QFileDialog::DontResolveSymlinks |
+                                            QFileDialog::DontUseNativeDialog);
 }
 
 QString WidgetPrompter::existingFolder(QWidget *parent, const QString &caption,
                                        const QString &folder)
 {
-    return QFileDialog::getExistingDirectory(
-        parent, caption, folder, QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    return QFileDialog::getExistingDirectory(parent, caption, folder,
+                                             QFileDialog::ShowDirsOnly |
+                                                 QFileDialog::DontResolveSymlinks |
+                                                 QFileDialog::DontUseNativeDialog);
 }
 
 QColor WidgetPrompter::color(QWidget *parent, const QColor &initial, const QString &title)

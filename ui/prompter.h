@@ -21,7 +21,8 @@ public:
                                                 QMessageBox::StandardButtons buttons,
                                                 QMessageBox::StandardButton defaultButton) = 0;
     // File and folder pickers (the toolkit's own, non-native dialogs); an
-    // empty result means the user cancelled.
+    // empty result means the user cancelled. The save and folder pickers
+    // leave symbolic links unresolved, so a chosen path is the one shown.
     virtual QString openFileName(QWidget *parent, const QString &caption, const QString &folder,
                                  const QString &filter) = 0;
     virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &folder,

@@ -6,7 +6,12 @@
 #include "project/rulematcher.h"
 #include "project/vproject.h"
 #include "settings/vsettings.h"
+#include "ui/aboutform.h"
+#include "ui/projecteditor.h"
 #include "ui/prompter.h"
+#include "ui/savetemplateform.h"
+#include "ui/settingform.h"
+#include "ui/templateeditor.h"
 #include "ui/vfiler.h"
 #include "ui_vaultwise.h"
 
@@ -226,28 +231,37 @@ bool Vaultwise::AtSaveAs()
 
 bool Vaultwise::AtSaveAsTemplate()
 {
-    // The save-as-template dialog is opened here by its own work.
-    return false;
+    SaveTemplateForm form(m_settings, m_project, m_prompter, this);
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    emit statusChanged(tr("Project saved as template"));
+    return true;
 }
 
 void Vaultwise::AtModify()
 {
-    // The project editor is opened here by its own work.
+    // The editor works on a copy; the project changes on OK only.
+    ProjectEditor editor(m_project->record(), m_settings, m_prompter, this);
+    if (editor.exec() != QDialog::Rejected)
+        m_project->setRecord(editor.record());
 }
 
 void Vaultwise::AtTemplate()
 {
-    // The template editor is opened here by its own work.
+    TemplateEditor editor(m_settings, m_prompter, this);
+    editor.exec();
 }
 
 void Vaultwise::AtSettings()
 {
-    // The program settings dialog is opened here by its own work.
+    SettingForm form(m_settings, m_prompter, this);
+    form.exec();
 }
 
 void Vaultwise::AtAbout()
 {
-    // The about dialog is opened here by its own work.
+    AboutForm form(this);
+    form.exec();
 }
 
 void Vaultwise::AtHelp()

@@ -7,6 +7,34 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+// Records the application's close signals in the order they come; the close
+// query is answered with `answer`.
+class CloseRecorder final
+{
+public:
+    explicit CloseRecorder(VaultwiseApplication *app)
+    {
+        m_query = QObject::connect(app, &VaultwiseApplication::SysCloseQuery, [this](long *result) {
+            order << QStringLiteral("query");
+            *result = answer;
+        });
+        m_close = QObject::connect(app, &VaultwiseApplication::SysClose,
+                                   [this] { order << QStringLiteral("close"); });
+    }
+    ~CloseRecorder()
+    {
+        QObject::disconnect(m_query);
+        QObject::disconnect(m_close);
+    }
+
+    long answer = 0;
+    QStringList order;
+
+private:
+    QMetaObject::Connection m_query;
+    QMetaObject::Connection m_close;
+};
+
 class TestApplication : public QObject
 {
     Q_OBJECT
@@ -24,6 +52,8 @@ private slots:
     void dataSubFolders();
     void mainWindowRegistration();
     void closeQueryCanKeepTheWindow();
+    void windowMessage_data();
+    void windowMessage();
     void silentArgument_data();
     void silentArgument();
 
@@ -125,28 +155,70 @@ void TestApplication::closeQueryCanKeepTheWindow()
     app->setMainWindow(&window);
     window.show();
     other.show();
-    long answer = 1;
-    QStringList order;
-    auto query = connect(app, &VaultwiseApplication::SysCloseQuery, [&](long *result) {
-        order << QStringLiteral("query");
-        *result = answer;
-    });
-    auto close =
-        connect(app, &VaultwiseApplication::SysClose, [&] { order << QStringLiteral("close"); });
+    CloseRecorder recorder(app);
+    recorder.answer = 1;
 
     QVERIFY(!window.close()); // a non-zero answer keeps the window
     QVERIFY(window.isVisible());
-    QCOMPARE(order, QStringList({"query"}));
+    QCOMPARE(recorder.order, QStringList({"query"}));
 
     other.close(); // another window's close is not the main window's
-    QCOMPARE(order, QStringList({"query"}));
+    QCOMPARE(recorder.order, QStringList({"query"}));
 
-    answer = 0;
+    recorder.answer = 0;
     QVERIFY(window.close());
-    QCOMPARE(order, QStringList({"query", "query", "close"}));
+    QCOMPARE(recorder.order, QStringList({"query", "query", "close"}));
 
-    disconnect(query);
-    disconnect(close);
+    app->setMainWindow(nullptr);
+}
+
+// The decision of the Windows message filter, which only unpacks the message.
+void TestApplication::windowMessage_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<quint32>("message");
+    QTest::addColumn<quint64>("wParam");
+    QTest::addColumn<long>("answer");
+    QTest::addColumn<bool>("consumed");
+    QTest::addColumn<QStringList>("order");
+    const quint32 close = VaultwiseApplication::CloseMessage;
+    const quint32 endSession = VaultwiseApplication::EndSessionMessage;
+    const quint32 destroy = 0x0002;
+    QTest::newRow("close refused")
+        << "main" << close << 0ull << 1L << true << QStringList({"query"});
+    QTest::newRow("close allowed")
+        << "main" << close << 0ull << 0L << false << QStringList({"query", "close"});
+    QTest::newRow("close of another window")
+        << "other" << close << 0ull << 0L << false << QStringList();
+    QTest::newRow("close without main window")
+        << "none" << close << 0ull << 0L << false << QStringList();
+    QTest::newRow("end of session asks nothing")
+        << "main" << endSession << 1ull << 1L << false << QStringList({"close"});
+    QTest::newRow("end of session called off")
+        << "main" << endSession << 0ull << 0L << false << QStringList();
+    QTest::newRow("end of session of another window")
+        << "other" << endSession << 1ull << 0L << false << QStringList();
+    QTest::newRow("other message") << "main" << destroy << 1ull << 0L << false << QStringList();
+}
+
+void TestApplication::windowMessage()
+{
+    QFETCH(QString, target);
+    QFETCH(quint32, message);
+    QFETCH(quint64, wParam);
+    QFETCH(long, answer);
+    VaultwiseApplication *app = VaultwiseApplication::application();
+    QWidget window;
+    QWidget other;
+    if (target != QLatin1String("none"))
+        app->setMainWindow(&window);
+    const WId handle = target == QLatin1String("main")    ? window.winId()
+                       : target == QLatin1String("other") ? other.winId()
+                                                          : WId(0);
+    CloseRecorder recorder(app);
+    recorder.answer = answer;
+    QTEST(app->handleWindowMessage(handle, message, quintptr(wParam)), "consumed");
+    QTEST(recorder.order, "order");
     app->setMainWindow(nullptr);
 }
 

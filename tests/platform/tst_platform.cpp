@@ -15,6 +15,10 @@ private slots:
     void makePath();
     void highestFreeDrive_data();
     void highestFreeDrive();
+    void defineHighestFreeDrive_data();
+    void defineHighestFreeDrive();
+    void driveName_data();
+    void driveName();
     void dataFolderIsCreated();
     void workingDriveReachesFolder();
     void workingDrivesAreHighestFreeAndDistinct();
@@ -200,6 +204,67 @@ void TestPlatform::highestFreeDrive()
     QFETCH(quint32, inUse);
     QFETCH(int, candidate);
     QTEST(Platform::highestFreeDrive(inUse, candidate), "expected");
+}
+
+void TestPlatform::defineHighestFreeDrive_data()
+{
+    // The set of letters in use as each read finds it (the last one stays),
+    // the letters whose definition fails, the letters tried in order and the
+    // drive chosen.
+    QTest::addColumn<QList<quint32>>("reads");
+    QTest::addColumn<QList<int>>("refused");
+    QTest::addColumn<QList<int>>("tried");
+    QTest::addColumn<int>("expected");
+    const quint32 a = 1u << 0, c = 1u << 2, d = 1u << 3, x = 1u << 23, y = 1u << 24, z = 1u << 25,
+                  all = 0x3ffffffu;
+    QList<int> everyLetter;
+    for (int i = 25; i >= 0; --i)
+        everyLetter << i;
+    QTest::newRow("Z first") << QList<quint32>{0} << QList<int>() << QList<int>{25} << 25;
+    QTest::newRow("A C D Z in use")
+        << QList<quint32>{a | c | d | z} << QList<int>() << QList<int>{24} << 24;
+    QTest::newRow("refused letter passed over")
+        << QList<quint32>{0} << QList<int>{25, 24} << QList<int>{25, 24, 23} << 23;
+    QTest::newRow("taken meanwhile below the failed one")
+        << QList<quint32>{0, x | y} << QList<int>{25} << QList<int>{25, 22} << 22;
+    QTest::newRow("all in use") << QList<quint32>{all} << QList<int>() << QList<int>() << -1;
+    QTest::newRow("every definition refused")
+        << QList<quint32>{0} << everyLetter << everyLetter << -1;
+    QTest::newRow("rest in use after a failure")
+        << QList<quint32>{0, all & ~z} << QList<int>{25} << QList<int>{25} << -1;
+}
+
+void TestPlatform::defineHighestFreeDrive()
+{
+    QFETCH(QList<quint32>, reads);
+    QFETCH(QList<int>, refused);
+    qsizetype read = 0;
+    QList<int> tried;
+    const int drive =
+        Platform::defineHighestFreeDrive([&] { return reads.at(qMin(read++, reads.size() - 1)); },
+                                         [&](int candidate) {
+                                             tried << candidate;
+                                             return !refused.contains(candidate);
+                                         });
+    QTEST(tried, "tried");
+    QTEST(drive, "expected");
+}
+
+void TestPlatform::driveName_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("A") << 0 << "A:";
+    QTest::newRow("Y") << 24 << "Y:";
+    QTest::newRow("Z") << 25 << "Z:";
+    QTest::newRow("below A") << -1 << "";
+    QTest::newRow("after Z") << 26 << "";
+}
+
+void TestPlatform::driveName()
+{
+    QFETCH(int, index);
+    QTEST(Platform::driveName(index), "name");
 }
 
 void TestPlatform::dataFolderIsCreated()

@@ -53,7 +53,7 @@ QString ScriptedPrompter::existingFolder(QWidget *, const QString &caption, cons
     return pick(QStringLiteral("folder"), caption, folder, QString());
 }
 
-QColor ScriptedPrompter::color(QWidget *, const QColor &, const QString &title)
+QColor ScriptedPrompter::color(QWidget *, const QColor &initial, const QString &title)
 {
-    return QColor(pick(QStringLiteral("color"), title, QString(), QString()));
+    return QColor(pick(QStringLiteral("color"), title, initial.name(), QString()));
 }

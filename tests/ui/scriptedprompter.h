@@ -18,13 +18,15 @@ public:
         QString kind; // "message", "open", "save", "folder" or "color"
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QString title; // the title or caption
-        QString text;  // the message text, or the start folder of a picker
+        QString text;  // the message text, the start folder of a picker, or the
+                       // initial colour (#rrggbb) of a colour picker
         QMessageBox::StandardButtons buttons;
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
         QString filter;
     };
 
     void answer(QMessageBox::StandardButton button) { m_answers << QVariant(int(button)); }
+    // A path for a picker, or a colour name (#rrggbb) for a colour picker.
     void answer(const QString &path) { m_answers << QVariant(path); }
 
     const QList<Call> &calls() const { return m_calls; }

@@ -1,0 +1,192 @@
+#include "dialogdriver.h"
+#include "project/vproject.h"
+#include "scriptedprompter.h"
+#include "settings/vsettings.h"
+#include "templatefixture.h"
+#include "ui/aboutform.h"
+#include "ui/projecteditor.h"
+#include "ui/savetemplateform.h"
+#include "ui/vaultwise.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+// The main window's five dialog commands: each opens its dialog, modal, with
+// the window as parent, and takes the dialog's result as described for it.
+class TestDialogCommands : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void commandOpensItsDialog_data();
+    void commandOpensItsDialog();
+    void modifyOkReplacesTheRecord();
+    void modifyCancelKeepsTheProject();
+    void saveAsTemplateReportsOnlyWhenSaved_data();
+    void saveAsTemplateReportsOnlyWhenSaved();
+    void aboutShowsTheProgramPicture();
+
+private:
+    QAction *action(const char *name) const
+    {
+        return m_window->findChild<QAction *>(QLatin1String(name));
+    }
+
+    std::unique_ptr<TemplateFixture> m_fixture;
+    ScriptedPrompter m_prompter;
+    std::unique_ptr<Vaultwise> m_window;
+};
+
+void TestDialogCommands::init()
+{
+    m_fixture = std::make_unique<TemplateFixture>();
+    m_prompter.reset();
+    QVERIFY(m_fixture->writeTemplate(QStringLiteral("a.tmpl"), QStringLiteral("a note"),
+                                     rulesTagged(QStringLiteral("a"), true)));
+    QVERIFY(m_fixture->writeTemplate(QStringLiteral("b.tmpl"), QStringLiteral("b note"),
+                                     rulesTagged(QStringLiteral("b"), false)));
+    m_window = std::make_unique<Vaultwise>(QString(), m_fixture->settings(), &m_prompter);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestDialogCommands::cleanup()
+{
+    m_window.reset();
+    m_fixture.reset();
+}
+
+void TestDialogCommands::commandOpensItsDialog_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("modify") << "actionModify"
+                            << "ProjectEditor";
+    QTest::newRow("template") << "actionTemplate"
+                              << "TemplateEditor";
+    QTest::newRow("save as template") << "actionSaveAsTemplate"
+                                      << "SaveTemplateForm";
+    QTest::newRow("settings") << "actionSettings"
+                              << "SettingForm";
+    QTest::newRow("about") << "actionAbout"
+                           << "AboutForm";
+}
+
+void TestDialogCommands::commandOpensItsDialog()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, dialog);
+    const ProjectRecord before = m_window->project()->record();
+    const SettingsData settings = m_fixture->settings()->data();
+    QString opened;
+    QWidget *parent = nullptr;
+    bool modal = false;
+    bool icon = false;
+    whenModal<QDialog>([&](QDialog *d) {
+        opened = QLatin1String(d->metaObject()->className());
+        parent = d->parentWidget();
+        modal = d->isModal();
+        // The program icon, from the pictures the window registered.
+        icon = !d->windowIcon().availableSizes().isEmpty();
+        d->reject();
+    });
+    m_window->findChild<QAction *>(action)->trigger();
+    QCOMPARE(opened, dialog);
+    QCOMPARE(parent, m_window.get());
+    QVERIFY(modal);
+    QVERIFY(icon);
+    // Closed unconfirmed, no dialog changes anything, and none is left.
+    QVERIFY(m_window->project()->record() == before);
+    QVERIFY(m_fixture->settings()->data() == settings);
+    QVERIFY(m_window->findChildren<QDialog *>().isEmpty());
+}
+
+void TestDialogCommands::modifyOkReplacesTheRecord()
+{
+    QSignalSpy changed(m_window->project(), &VProject::Changed);
+    whenModal<ProjectEditor>([](ProjectEditor *editor) {
+        editor->findChild<QLineEdit *>(QStringLiteral("editTitle"))->setText(QStringLiteral("New"));
+        editor->findChild<QComboBox *>(QStringLiteral("cmbBaseTemplate"))->setCurrentIndex(1);
+        editor->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+    });
+    action("actionModify")->trigger();
+    const ProjectRecord &r = m_window->project()->record();
+    QCOMPARE(r.info.Title, QStringLiteral("New"));
+    QCOMPARE(r.info.BaseTemplate, QStringLiteral("b.tmpl"));
+    QCOMPARE(r.info.Comment, QStringLiteral("b note"));
+    QVERIFY(r.rule == rulesTagged(QStringLiteral("b"), false));
+    QCOMPARE(r.excludeList, (QStringList{"*.b", "~b*"}));
+    QVERIFY(m_window->project()->isModified());
+    QCOMPARE(changed.count(), 1);
+}
+
+void TestDialogCommands::modifyCancelKeepsTheProject()
+{
+    const ProjectRecord before = m_window->project()->record();
+    QSignalSpy changed(m_window->project(), &VProject::Changed);
+    QSignalSpy status(m_window->project(), &VProject::statusChanged);
+    whenModal<ProjectEditor>([](ProjectEditor *editor) {
+        editor->findChild<QComboBox *>(QStringLiteral("cmbBaseTemplate"))->setCurrentIndex(0);
+        editor->findChild<QLineEdit *>(QStringLiteral("editTitle"))->setText(QStringLiteral("x"));
+        editor->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+    });
+    action("actionModify")->trigger();
+    QVERIFY(m_window->project()->record() == before);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(status.count(), 0);
+}
+
+void TestDialogCommands::saveAsTemplateReportsOnlyWhenSaved_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::newRow("saved") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void TestDialogCommands::saveAsTemplateReportsOnlyWhenSaved()
+{
+    QFETCH(bool, save);
+    QSignalSpy status(m_window.get(), &Vaultwise::statusChanged);
+    whenModal<SaveTemplateForm>([save](SaveTemplateForm *form) {
+        form->findChild<QLineEdit *>(QStringLiteral("editFileName"))
+            ->setText(QStringLiteral("from-project"));
+        form->findChild<QPushButton *>(save ? QStringLiteral("btnSave")
+                                            : QStringLiteral("btnCancel"))
+            ->click();
+    });
+    bool accepted = !save;
+    QVERIFY(QMetaObject::invokeMethod(m_window.get(), "AtSaveAsTemplate",
+                                      Q_RETURN_ARG(bool, accepted)));
+    QCOMPARE(accepted, save);
+    QCOMPARE(QFile::exists(m_fixture->templatePath(QStringLiteral("from-project.tmpl"))), save);
+    QCOMPARE(status.count(), save ? 1 : 0);
+    if (save) {
+        QCOMPARE(status.first().first().toString(), QStringLiteral("Project saved as template"));
+        QVERIFY(m_fixture->readTemplate(QStringLiteral("from-project.tmpl")).rule ==
+                m_window->project()->record().rule);
+    }
+}
+
+void TestDialogCommands::aboutShowsTheProgramPicture()
+{
+    QSize picture;
+    whenModal<AboutForm>([&picture](AboutForm *about) {
+        const QGraphicsScene *scene = about->findChild<QGraphicsView *>()->scene();
+        const auto *item = qgraphicsitem_cast<QGraphicsPixmapItem *>(scene->items().value(0));
+        if (item)
+            picture = item->pixmap().size();
+        about->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+    });
+    action("actionAbout")->trigger();
+    QCOMPARE(picture, QSize(64, 64));
+}
+
+QTEST_MAIN(TestDialogCommands)
+#include "tst_dialogcommands.moc"

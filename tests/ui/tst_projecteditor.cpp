@@ -1,0 +1,445 @@
+#include "dialogdriver.h"
+#include "scriptedprompter.h"
+#include "settings/vsettings.h"
+#include "templatefixture.h"
+#include "ui/projecteditor.h"
+#include "ui/stringlisteditor.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+
+class TestProjectEditor : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void opensOnProjectTabWithRecordValues();
+    void showsProjectRulesAfterTemplateLoads();
+    void unknownBaseTemplateSelectsNothing();
+    void missingTemplatesFolderGivesEmptyList();
+    void choosingTemplateReplacesRulesAndCancelKeepsRecord();
+    void acceptWritesEveryField();
+    void counterText_data();
+    void counterText();
+    void encryptionEnablesPassword();
+    void autoPassword();
+    void pickers_data();
+    void pickers();
+    void ruleListButtons_data();
+    void ruleListButtons();
+    void help();
+
+private:
+    ProjectRecord sampleRecord() const;
+    template <typename T> T *child(const ProjectEditor &editor, const char *name) const
+    {
+        T *widget = editor.findChild<T *>(QLatin1String(name));
+        if (!widget)
+            qFatal("no widget %s", name);
+        return widget;
+    }
+    QString text(const ProjectEditor &editor, const char *name) const
+    {
+        return child<QLineEdit>(editor, name)->text();
+    }
+
+    std::unique_ptr<TemplateFixture> m_fixture;
+    ScriptedPrompter m_prompter;
+};
+
+void TestProjectEditor::init()
+{
+    m_fixture = std::make_unique<TemplateFixture>();
+    m_prompter.reset();
+}
+
+void TestProjectEditor::cleanup()
+{
+    m_fixture.reset();
+}
+
+ProjectRecord TestProjectEditor::sampleRecord() const
+{
+    ProjectRecord r;
+    r.info.FormatVersion = QStringLiteral("2.0");
+    r.info.Title = QStringLiteral("Photos");
+    r.info.Comment = QStringLiteral("project comment");
+    r.info.BaseTemplate = QStringLiteral("base.tmpl");
+    r.RootFolder = QStringLiteral("/data/photos");
+    r.BackupFolder = QStringLiteral("/backup");
+    r.naming.Pattern = QStringLiteral("Photos<%Y>-<%n>");
+    r.naming.Counter = 17;
+    r.naming.AutoReset = true;
+    r.naming.Target = QStringLiteral("/opt/app/app.exe");
+    r.naming.PrevSavedFile = QStringLiteral("/backup/Photos2024-16.zip");
+    r.rule = rulesTagged(QStringLiteral("proj"), false);
+    r.archive.Archiver = 1;
+    r.archive.SelfExtract = true;
+    r.archive.Encryption = true;
+    r.archive.Password = QStringLiteral("secret");
+    r.rebuildLists();
+    return r;
+}
+
+void TestProjectEditor::opensOnProjectTabWithRecordValues()
+{
+    const ProjectRecord r = sampleRecord();
+    ProjectEditor editor(r, m_fixture->settings(), &m_prompter);
+    QCOMPARE(editor.windowTitle(), QStringLiteral("Project Editor"));
+    QCOMPARE(child<QTabWidget>(editor, "tabWidget")->currentWidget()->objectName(),
+             QStringLiteral("tabProject"));
+    QVERIFY(child<QPushButton>(editor, "btnOK")->isDefault());
+    QCOMPARE(text(editor, "editTitle"), r.info.Title);
+    QCOMPARE(text(editor, "editRootFolder"), r.RootFolder);
+    QCOMPARE(text(editor, "editBackupFolder"), r.BackupFolder);
+    QCOMPARE(text(editor, "editPattern"), r.naming.Pattern);
+    QCOMPARE(text(editor, "editNextCounter"), QStringLiteral("17"));
+    QCOMPARE(text(editor, "editTarget"), r.naming.Target);
+    QVERIFY(child<QCheckBox>(editor, "cbAutoReset")->isChecked());
+    QVERIFY(child<QCheckBox>(editor, "cbSelfExtract")->isChecked());
+    QVERIFY(child<QCheckBox>(editor, "cbEncryption")->isChecked());
+    QCOMPARE(text(editor, "editPassword"), r.archive.Password);
+    QCOMPARE(child<QLineEdit>(editor, "editPassword")->echoMode(), QLineEdit::Normal);
+    const auto *type = child<QComboBox>(editor, "cmbArchiveType");
+    QCOMPARE(type->count(), 1);
+    QCOMPARE(type->currentText(), QStringLiteral("ZIP Archiver"));
+    QVERIFY(child<QLabel>(editor, "label_14")->font().underline());
+}
+
+void TestProjectEditor::showsProjectRulesAfterTemplateLoads()
+{
+    // "a.tmpl" comes first and is loaded when it is added; "base.tmpl" is
+    // loaded when it is selected. Neither may show its rules.
+    QVERIFY(m_fixture->writeTemplate(QStringLiteral("a.tmpl"), QStringLiteral("first"),
+                                     rulesTagged(QStringLiteral("a"), true)));
+    QVERIFY(m_fixture->writeTemplate(QStringLiteral("base.tmpl"), QStringLiteral("base comment"),
+                                     rulesTagged(QStringLiteral("base"), true)));
+    const ProjectRecord r = sampleRecord();
+    ProjectEditor editor(r, m_fixture->settings(), &m_prompter);
+
+    QCOMPARE(child<QComboBox>(editor, "cmbBaseTemplate")->currentText(),
+             QStringLiteral("base.tmpl"));
+    QCOMPARE(child<QComboBox>(editor, "cmbBaseTemplate")->count(), 2);
+    // The comment is the selected template's, not the project's.
+    QCOMPARE(text(editor, "editComment"), QStringLiteral("base comment"));
+    QCOMPARE(child<QCheckBox>(editor, "cbFolderNest")->isChecked(), r.rule.FolderNest);
+    QCOMPARE(child<QCheckBox>(editor, "cbIncludeSystems")->isChecked(), r.rule.IncludeSystems);
+    QCOMPARE(text(editor, "editExcludes"), r.rule.Excludes);
+    QCOMPARE(text(editor, "editExcludeFolders"), r.rule.ExcludeFolders);
+    QCOMPARE(text(editor, "editIncludes"), r.rule.Includes);
+    QCOMPARE(text(editor, "editIncludeFolders"), r.rule.IncludeFolders);
+}
+
+void TestProjectEditor::unknownBaseTemplateSelectsNothing()
+{
+    QVERIFY(m_fixture->writeTemplate(QStringLiteral("a.tmpl"), QStringLiteral("first"),
+                                     rulesTagged(QStringLiteral("a"), true)));
+    ProjectRecord r = sampleRecord();
+    r.info.BaseTemplate = QStringLiteral("A.TMPL"); // names match with letter case
+    ProjectEditor editor(r, m_fixture->settings(), &m_prompter);
+    QCOMPARE(child<QComboBox>(editor, "cmbBaseTemplate")->currentIndex(), -1);
+    QCOMPARE(text(editor, "editComment"), QString());
+    QCOMPARE(text(editor, "editExcludes"), r.rule.Excludes);
+    editor.accept();
+    QCOMPARE(editor.result(), int(QDialog::Accepted));
+    QCOMPARE(editor.record().info.BaseTemplate, QString());
+    QCOMPARE(editor.record().info.Comment, QString());
+}
+
+void TestProjectEditor::missingTemplatesFolderGivesEmptyList()
+{
+    QVERIFY(QDir(m_fixture->templateFolder()).removeRecursively());
+    ProjectEditor editor(sampleRecord(), m_fixture->settings(), &m_prompter);
+    QCOMPARE(child<QComboBox>(editor, "cmbBaseTemplate")->count(), 0);
+    QCOMPARE(text(editor, "editComment"), QString());
+    QCOMPARE(text(editor, "editIncludes"), sampleRecord().rule.Includes);
+}
+
+void TestProjectEditor::choosingTemplateReplacesRulesAndCancelKeepsRecord()
+{
+    QVERIFY(m_fixture->writeTemplate(QStringLiteral("base.tmpl"), QStringLiteral("base comment"),
+                                     rulesTagged(QStringLiteral("base"), false)));
+    const RuleRecord other = rulesTagged(QStringLiteral("other"), true);
+    QVERIFY(m_fixture->writeTemplate(QStringLiteral("other.tmpl"), QStringLiteral("other comment"),
+                                     other));
+    const ProjectRecord r = sampleRecord();
+    ProjectEditor editor(r, m_fixture->settings(), &m_prompter);
+    editor.show();
+    child<QComboBox>(editor, "cmbBaseTemplate")->setCurrentIndex(1);
+
+    QCOMPARE(text(editor, "editComment"), QStringLiteral("other comment"));
+    QVERIFY(child<QCheckBox>(editor, "cbFolderNest")->isChecked());
+    QVERIFY(child<QCheckBox>(editor, "cbIncludeSystems")->isChecked());
+    QCOMPARE(text(editor, "editExcludes"), other.Excludes);
+    QCOMPARE(text(editor, "editExcludeFolders"), other.ExcludeFolders);
+    QCOMPARE(text(editor, "editIncludes"), other.Includes);
+    QCOMPARE(text(editor, "editIncludeFolders"), other.IncludeFolders);
+
+    QTest::mouseClick(child<QPushButton>(editor, "btnCancel"), Qt::LeftButton);
+    QCOMPARE(editor.result(), int(QDialog::Rejected));
+    QVERIFY(editor.record() == r);
+}
+
+void TestProjectEditor::acceptWritesEveryField()
+{
+    QVERIFY(m_fixture->writeTemplate(QStringLiteral("base.tmpl"), QStringLiteral("base comment"),
+                                     RuleRecord()));
+    ProjectRecord r = sampleRecord();
+    ProjectEditor editor(r, m_fixture->settings(), &m_prompter);
+    child<QLineEdit>(editor, "editTitle")->setText(QStringLiteral("New title"));
+    child<QLineEdit>(editor, "editRootFolder")->setText(QStringLiteral("C:\\data\\new"));
+    child<QLineEdit>(editor, "editComment")->setText(QStringLiteral("typed comment"));
+    child<QCheckBox>(editor, "cbFolderNest")->setChecked(true);
+    child<QCheckBox>(editor, "cbIncludeSystems")->setChecked(true);
+    child<QLineEdit>(editor, "editExcludes")->setText(QStringLiteral("*.a,,*.b"));
+    child<QLineEdit>(editor, "editExcludeFolders")->setText(QString());
+    child<QLineEdit>(editor, "editIncludes")->setText(QStringLiteral("x"));
+    child<QLineEdit>(editor, "editIncludeFolders")->setText(QStringLiteral("in\\sub"));
+    child<QLineEdit>(editor, "editBackupFolder")->setText(QStringLiteral("\\\\server\\share"));
+    child<QLineEdit>(editor, "editPattern")->setText(QStringLiteral("P<%n>"));
+    child<QCheckBox>(editor, "cbAutoReset")->setChecked(false);
+    child<QLineEdit>(editor, "editNextCounter")->setText(QStringLiteral("99"));
+    child<QLineEdit>(editor, "editTarget")->setText(QStringLiteral("bin\\tool.dll"));
+    child<QCheckBox>(editor, "cbSelfExtract")->setChecked(false);
+    child<QCheckBox>(editor, "cbEncryption")->setChecked(false);
+    QTest::mouseClick(child<QPushButton>(editor, "btnOK"), Qt::LeftButton);
+    QCOMPARE(editor.result(), int(QDialog::Accepted));
+
+    const ProjectRecord &e = editor.record();
+    QCOMPARE(e.info.Title, QStringLiteral("New title"));
+    QCOMPARE(e.RootFolder, QStringLiteral("C:/data/new"));
+    QCOMPARE(e.info.BaseTemplate, QStringLiteral("base.tmpl"));
+    QCOMPARE(e.info.Comment, QStringLiteral("typed comment"));
+    QVERIFY(e.rule.FolderNest);
+    QVERIFY(e.rule.IncludeSystems);
+    QCOMPARE(e.rule.Excludes, QStringLiteral("*.a,,*.b"));
+    QCOMPARE(e.excludeList, (QStringList{"*.a", "", "*.b"}));
+    QCOMPARE(e.rule.ExcludeFolders, QString());
+    QCOMPARE(e.excludeFolderList, QStringList());
+    QCOMPARE(e.includeList, QStringList{"x"});
+    QCOMPARE(e.rule.IncludeFolders, QStringLiteral("in\\sub")); // rule texts as typed
+    QCOMPARE(e.BackupFolder, QStringLiteral("//server/share"));
+    QCOMPARE(e.naming.Pattern, QStringLiteral("P<%n>"));
+    QVERIFY(!e.naming.AutoReset);
+    QCOMPARE(e.naming.Counter, 99);
+    QCOMPARE(e.naming.Target, QStringLiteral("bin/tool.dll"));
+    QVERIFY(!e.archive.SelfExtract);
+    QVERIFY(!e.archive.Encryption);
+    QCOMPARE(e.archive.Password, QStringLiteral("secret")); // kept with encryption off
+    // Values the dialog does not show pass through.
+    QCOMPARE(e.info.FormatVersion, r.info.FormatVersion);
+    QCOMPARE(e.naming.PrevSavedFile, r.naming.PrevSavedFile);
+    QCOMPARE(e.archive.Archiver, r.archive.Archiver);
+}
+
+void TestProjectEditor::counterText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("counter");
+    QTest::newRow("decimal") << "65535" << 65535;
+    QTest::newRow("leading zeros are decimal") << "010" << 10;
+    QTest::newRow("not a number") << "12a" << 0;
+    QTest::newRow("hexadecimal is not read") << "0x10" << 0;
+    QTest::newRow("empty") << "" << 0;
+}
+
+void TestProjectEditor::counterText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, counter);
+    ProjectEditor editor(sampleRecord(), m_fixture->settings(), &m_prompter);
+    child<QLineEdit>(editor, "editNextCounter")->setText(text);
+    editor.accept();
+    QCOMPARE(editor.record().naming.Counter, counter);
+}
+
+void TestProjectEditor::encryptionEnablesPassword()
+{
+    ProjectRecord r = sampleRecord();
+    r.archive.Encryption = false;
+    ProjectEditor editor(r, m_fixture->settings(), &m_prompter);
+    auto *password = child<QLineEdit>(editor, "editPassword");
+    auto *autoButton = child<QPushButton>(editor, "btnAuto");
+    QVERIFY(!password->isEnabled());
+    QVERIFY(!autoButton->isEnabled());
+    child<QCheckBox>(editor, "cbEncryption")->setChecked(true);
+    QVERIFY(password->isEnabled());
+    QVERIFY(autoButton->isEnabled());
+    child<QCheckBox>(editor, "cbSelfExtract")->setChecked(false);
+    QVERIFY(password->isEnabled());
+}
+
+void TestProjectEditor::autoPassword()
+{
+    static const QString alphabet = QStringLiteral("0123456789ACDEFGHJKMNPQRSTUVWXYZ");
+    QCOMPARE(alphabet.size(), 32);
+    ProjectEditor editor(sampleRecord(), m_fixture->settings(), &m_prompter);
+    QSet<QString> seen;
+    QSet<QChar> used;
+    for (int i = 0; i < 200; ++i) {
+        child<QPushButton>(editor, "btnAuto")->click();
+        const QString password = text(editor, "editPassword");
+        QCOMPARE(password.size(), 10);
+        for (QChar c : password) {
+            QVERIFY2(alphabet.contains(c), qPrintable(password));
+            used.insert(c);
+        }
+        seen.insert(password);
+    }
+    // Presses in the same millisecond must not repeat a password, and every
+    // character of the alphabet turns up.
+    QCOMPARE(seen.size(), 200);
+    QCOMPARE(used.size(), 32);
+}
+
+void TestProjectEditor::pickers_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("result");
+
+    const QString root = QStringLiteral("Select Project Root Folder");
+    const QString backup = QStringLiteral("Select Backup Folder");
+    const QString target = QStringLiteral("Select Project Target File (.dll/.exe)");
+    QTest::newRow("root chosen") << "btnRootFolder"
+                                 << "editRootFolder"
+                                 << "folder" << root << "C:\\old"
+                                 << "/new/root"
+                                 << "/new/root";
+    QTest::newRow("root cancelled") << "btnRootFolder"
+                                    << "editRootFolder"
+                                    << "folder" << root << "C:\\old"
+                                    << ""
+                                    << "C:\\old";
+    QTest::newRow("root unchanged keeps separators") << "btnRootFolder"
+                                                     << "editRootFolder"
+                                                     << "folder" << root << "C:\\old"
+                                                     << "C:/old"
+                                                     << "C:\\old";
+    QTest::newRow("root differs in letter case") << "btnRootFolder"
+                                                 << "editRootFolder"
+                                                 << "folder" << root << "/data/A"
+                                                 << "/data/a"
+                                                 << "/data/a";
+    QTest::newRow("backup chosen") << "btnBackupFolder"
+                                   << "editBackupFolder"
+                                   << "folder" << backup << ""
+                                   << "D:\\bk"
+                                   << "D:/bk";
+    QTest::newRow("backup cancelled") << "btnBackupFolder"
+                                      << "editBackupFolder"
+                                      << "folder" << backup << "/bk"
+                                      << ""
+                                      << "/bk";
+    QTest::newRow("target chosen") << "btnTarget"
+                                   << "editTarget"
+                                   << "open" << target << "a\\b.exe"
+                                   << "/opt/c.dll"
+                                   << "/opt/c.dll";
+    QTest::newRow("target same") << "btnTarget"
+                                 << "editTarget"
+                                 << "open" << target << "a\\b.exe"
+                                 << "a/b.exe"
+                                 << "a\\b.exe";
+}
+
+void TestProjectEditor::pickers()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, edit);
+    QFETCH(QString, kind);
+    QFETCH(QString, caption);
+    QFETCH(QString, shown);
+    QFETCH(QString, answer);
+    QFETCH(QString, result);
+
+    ProjectEditor editor(sampleRecord(), m_fixture->settings(), &m_prompter);
+    auto *line = editor.findChild<QLineEdit *>(edit);
+    line->setText(shown);
+    m_prompter.answer(answer);
+    editor.findChild<QPushButton *>(button)->click();
+    QCOMPARE(line->text(), result);
+    QCOMPARE(m_prompter.calls().size(), 1);
+    const ScriptedPrompter::Call &call = m_prompter.calls().first();
+    QCOMPARE(call.kind, kind);
+    QCOMPARE(call.title, caption);
+    QCOMPARE(call.text, QString(shown).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    QCOMPARE(call.filter, QString());
+}
+
+void TestProjectEditor::ruleListButtons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("exclude folders") << "btnExcludeFolders"
+                                     << "editExcludeFolders"
+                                     << "Edit Exclude Folders";
+    QTest::newRow("exclude files") << "btnExcludes"
+                                   << "editExcludes"
+                                   << "Edit Exclude Files";
+    QTest::newRow("include folders") << "btnIncludeFolders"
+                                     << "editIncludeFolders"
+                                     << "Edit Include Folders";
+    QTest::newRow("include files") << "btnIncludes"
+                                   << "editIncludes"
+                                   << "Edit Include Files";
+}
+
+void TestProjectEditor::ruleListButtons()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, edit);
+    QFETCH(QString, title);
+
+    ProjectEditor editor(sampleRecord(), m_fixture->settings(), &m_prompter);
+    auto *line = editor.findChild<QLineEdit *>(edit);
+    line->setText(QString());
+    // An empty text opens as one empty row; OK unchanged writes it back empty.
+    QString seenTitle;
+    int seenRows = -1;
+    whenModal<StringListEditor>([&](StringListEditor *list) {
+        seenTitle = list->windowTitle();
+        seenRows = list->findChild<QListWidget *>(QStringLiteral("listTokens"))->count();
+        list->accept();
+    });
+    editor.findChild<QPushButton *>(button)->click();
+    QCOMPARE(seenTitle, title);
+    QCOMPARE(seenRows, 1);
+    QCOMPARE(line->text(), QString());
+
+    // Tokens added in the list editor reach the line edit joined.
+    whenModal<StringListEditor>([](StringListEditor *list) {
+        list->findChild<QLineEdit *>(QStringLiteral("editToken"))->setText(QStringLiteral("b"));
+        list->findChild<QPushButton *>(QStringLiteral("btnAdd"))->click();
+        list->accept();
+    });
+    editor.findChild<QPushButton *>(button)->click();
+    QCOMPARE(line->text(), QStringLiteral(",b"));
+}
+
+void TestProjectEditor::help()
+{
+    HelpCatcher catcher;
+    ProjectEditor editor(sampleRecord(), m_fixture->settings(), &m_prompter);
+    child<QPushButton>(editor, "btnHelp")->click();
+    QCOMPARE(catcher.urls.size(), 1);
+    QVERIFY(catcher.urls.first().path().endsWith(QLatin1String("/edit.html")));
+    QCOMPARE(catcher.urls.first().fragment(), QStringLiteral("modify"));
+    QVERIFY(editor.result() != QDialog::Accepted);
+}
+
+QTEST_MAIN(TestProjectEditor)
+#include "tst_projecteditor.moc"

@@ -1,0 +1,216 @@
+#include "ui/projecteditor.h"
+
+#include "app/vaultwiseapplication.h"
+#include "project/ruletemplate.h"
+#include "settings/vsettings.h"
+#include "ui/prompter.h"
+#include "ui/slashpath.h"
+#include "ui/stringlisteditor.h"
+#include "ui/templatefields.h"
+#include "ui_projecteditor.h"
+
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+ProjectEditor::ProjectEditor(const ProjectRecord &record, VSettings *settings, Prompter *prompter,
+                             QWidget *parent)
+    : QDialog(parent), m_ui(new Ui::ProjectEditor), m_settings(settings), m_prompter(prompter),
+      m_record(record)
+{
+    m_ui->setupUi(this);
+    // The base template box is connected before it is filled: filling it
+    // loads templates into the form, and the record's own values are put
+    // over them afterwards (all but the comment).
+    connectControls();
+    fillControls();
+    m_ui->tabWidget->setCurrentWidget(m_ui->tabProject);
+}
+
+ProjectEditor::~ProjectEditor() = default;
+
+void ProjectEditor::connectControls()
+{
+    Ui::ProjectEditor *ui = m_ui.get();
+    connect(ui->btnRootFolder, &QPushButton::clicked, this, &ProjectEditor::onBtnRootFolder);
+    connect(
+        ui->cmbBaseTemplate, qOverload<int>(&QComboBox::currentIndexChanged), this,
+        [this](int index) { onCmbBaseTemplateChanged(m_ui->cmbBaseTemplate->itemText(index)); });
+    connect(ui->btnBackupFolder, &QPushButton::clicked, this, &ProjectEditor::onBtnBackupFolder);
+    connect(ui->btnExcludeFolders, &QPushButton::clicked, this,
+            &ProjectEditor::onBtnExcludeFolders);
+    connect(ui->btnExcludes, &QPushButton::clicked, this, &ProjectEditor::onBtnExcludes);
+    connect(ui->btnIncludeFolders, &QPushButton::clicked, this,
+            &ProjectEditor::onBtnIncludeFolders);
+    connect(ui->btnIncludes, &QPushButton::clicked, this, &ProjectEditor::onBtnIncludes);
+    connect(ui->btnTarget, &QPushButton::clicked, this, &ProjectEditor::onBtnTarget);
+    connect(ui->cbSelfExtract, &QCheckBox::toggled, this, &ProjectEditor::onCbSelfExtractToggled);
+    connect(ui->cbEncryption, &QCheckBox::toggled, this, &ProjectEditor::onCbEncryptionToggled);
+    connect(ui->btnAuto, &QPushButton::clicked, this, &ProjectEditor::onBtnAuto);
+    connect(ui->btnCancel, &QPushButton::clicked, this, &ProjectEditor::reject);
+    connect(ui->btnOK, &QPushButton::clicked, this, &ProjectEditor::accept);
+    connect(ui->btnHelp, &QPushButton::clicked, this, &ProjectEditor::onHelp);
+}
+
+void ProjectEditor::fillControls()
+{
+    Ui::ProjectEditor *ui = m_ui.get();
+    ui->editTitle->setText(m_record.info.Title);
+    ui->editRootFolder->setText(m_record.RootFolder);
+    fillBaseTemplates();
+    // The comment stays as the last template load left it.
+    fields().showRules(m_record.rule);
+
+    ui->editBackupFolder->setText(m_record.BackupFolder);
+    ui->editPattern->setText(m_record.naming.Pattern);
+    ui->cbAutoReset->setChecked(m_record.naming.AutoReset);
+    ui->editNextCounter->setText(QString::number(m_record.naming.Counter));
+    ui->editTarget->setText(m_record.naming.Target);
+
+    ui->cmbArchiveType->clear();
+    ui->cmbArchiveType->addItem(tr("ZIP Archiver"));
+
+    ui->cbSelfExtract->setChecked(m_record.archive.SelfExtract);
+    ui->cbEncryption->setChecked(m_record.archive.Encryption);
+    ui->editPassword->setText(m_record.archive.Password);
+    ui->editPassword->setEnabled(ui->cbEncryption->isChecked());
+    ui->btnAuto->setEnabled(ui->cbEncryption->isChecked());
+}
+
+void ProjectEditor::fillBaseTemplates()
+{
+    QComboBox *box = m_ui->cmbBaseTemplate;
+    box->clear();
+    int current = -1;
+    const QStringList names = TemplateFields::templateFiles(m_settings->data().templateFolder);
+    for (const QString &name : names) {
+        // The first item added becomes current and is loaded at once.
+        box->addItem(name);
+        if (current < 0 && name == m_record.info.BaseTemplate)
+            current = box->count() - 1;
+    }
+    box->setCurrentIndex(current);
+}
+
+void ProjectEditor::onBtnRootFolder()
+{
+    pickFolder(m_ui->editRootFolder, tr("Select Project Root Folder"));
+}
+
+void ProjectEditor::onCmbBaseTemplateChanged(const QString &name)
+{
+    // An empty name (no selection) names the templates folder itself, which
+    // exists and reads as a template with every value at its default.
+    const QString path = RuleTemplate::path(m_settings->data().templateFolder, name);
+    if (!QFileInfo::exists(path))
+        return;
+    fields().show(RuleTemplate::read(path));
+}
+
+void ProjectEditor::onBtnBackupFolder()
+{
+    pickFolder(m_ui->editBackupFolder, tr("Select Backup Folder"));
+}
+
+void ProjectEditor::onBtnExcludeFolders()
+{
+    StringListEditor::editCommaText(this, m_ui->editExcludeFolders, tr("Edit Exclude Folders"));
+}
+
+void ProjectEditor::onBtnExcludes()
+{
+    StringListEditor::editCommaText(this, m_ui->editExcludes, tr("Edit Exclude Files"));
+}
+
+void ProjectEditor::onBtnIncludeFolders()
+{
+    StringListEditor::editCommaText(this, m_ui->editIncludeFolders, tr("Edit Include Folders"));
+}
+
+void ProjectEditor::onBtnIncludes()
+{
+    StringListEditor::editCommaText(this, m_ui->editIncludes, tr("Edit Include Files"));
+}
+
+void ProjectEditor::onBtnTarget()
+{
+    const QString start = slashPath(m_ui->editTarget->text());
+    pickInto(m_ui->editTarget, start,
+             m_prompter->openFileName(this, tr("Select Project Target File (.dll/.exe)"), start,
+                                      QString()));
+}
+
+void ProjectEditor::onCbSelfExtractToggled(bool checked)
+{
+    Q_UNUSED(checked); // the archive kind is read on OK only
+}
+
+void ProjectEditor::onCbEncryptionToggled(bool checked)
+{
+    m_ui->editPassword->setEnabled(checked);
+    m_ui->btnAuto->setEnabled(checked);
+}
+
+void ProjectEditor::onBtnAuto()
+{
+    m_ui->editPassword->setText(generatedPassword());
+}
+
+QString ProjectEditor::generatedPassword()
+{
+    static const QLatin1String alphabet("0123456789ACDEFGHJKMNPQRSTUVWXYZ");
+    // 64 random bits, five of them per character.
+    quint64 bits = QRandomGenerator::system()->generate64();
+    QString password;
+    for (int i = 0; i < 10; ++i) {
+        password += alphabet.at(int(bits & 31));
+        bits >>= 5;
+    }
+    return password;
+}
+
+void ProjectEditor::accept()
+{
+    const Ui::ProjectEditor *ui = m_ui.get();
+    ProjectRecord &r = m_record;
+    r.info.Title = ui->editTitle->text();
+    r.RootFolder = slashPath(ui->editRootFolder->text());
+    r.info.BaseTemplate = ui->cmbBaseTemplate->currentText();
+    r.info.Comment = ui->editComment->text();
+    r.rule = fields().rules();
+    r.rebuildLists();
+    r.BackupFolder = slashPath(ui->editBackupFolder->text());
+    r.naming.Pattern = ui->editPattern->text();
+    r.naming.AutoReset = ui->cbAutoReset->isChecked();
+    r.naming.Counter = ui->editNextCounter->text().toInt(nullptr, 10); // not a number: 0
+    r.naming.Target = slashPath(ui->editTarget->text());
+    r.archive.SelfExtract = ui->cbSelfExtract->isChecked();
+    r.archive.Encryption = ui->cbEncryption->isChecked();
+    r.archive.Password = ui->editPassword->text(); // kept even with encryption off
+    QDialog::accept();
+}
+
+void ProjectEditor::onHelp()
+{
+    VaultwiseApplication::openHelp(QStringLiteral("edit.html"), QStringLiteral("modify"));
+}
+
+TemplateFields ProjectEditor::fields() const
+{
+    const Ui::ProjectEditor *ui = m_ui.get();
+    return {ui->editComment,        ui->cbFolderNest, ui->cbIncludeSystems,  ui->editExcludes,
+            ui->editExcludeFolders, ui->editIncludes, ui->editIncludeFolders};
+}
+
+void ProjectEditor::pickFolder(QLineEdit *edit, const QString &caption)
+{
+    const QString start = slashPath(edit->text());
+    pickInto(edit, start, m_prompter->existingFolder(this, caption, start));
+}
+
+void ProjectEditor::pickInto(QLineEdit *edit, const QString &start, const QString &answer)
+{
+    // A cancelled picker, or one that returns what is shown, leaves the text
+    // as it was (separators included).
+    if (!answer.isEmpty() && answer != start)
+        edit->setText(slashPath(answer));
+}
