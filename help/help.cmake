@@ -10,7 +10,9 @@ set(VW_HELP_PAGES
 set(VW_HELP_PICTURES
     main-window.png
     context-menu.png
-    backup-progress.png)
+    backup-progress.png
+    project-editor.png
+    project-editor-archive.png)
 
 set(VW_HELP_DIR ${VW_BIN_DIR}/help)
 set(VW_HELP_OUTPUTS)

@@ -2,6 +2,61 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja_JP" sourcelanguage="en">
 <context>
+    <name>AboutForm</name>
+    <message>
+        <source>About Vaultwise</source>
+        <translation>Vaultwise について</translation>
+    </message>
+    <message>
+        <source>Vaultwise</source>
+        <translation>Vaultwise</translation>
+    </message>
+    <message>
+        <source>[ Ver, x.x.x.x ]</source>
+        <translation>[ Ver, x.x.x.x ]</translation>
+    </message>
+    <message>
+        <source>&lt;a href=&quot;https://www.qt.io/&quot;&gt;Qt framework&lt;/a&gt;</source>
+        <translation>&lt;a href=&quot;https://www.qt.io/&quot;&gt;Qt フレームワーク&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>不明</translation>
+    </message>
+    <message>
+        <source>&lt;a href=&quot;https://github.com/ebiggers/libdeflate&quot;&gt;7z.dll&lt;/a&gt;</source>
+        <translation>&lt;a href=&quot;https://github.com/ebiggers/libdeflate&quot;&gt;7z.dll&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;a href=&quot;https://www.example.com/vaultwise/&quot;&gt;7-zip32.dll&lt;/a&gt;</source>
+        <translation>&lt;a href=&quot;https://www.example.com/vaultwise/&quot;&gt;7-zip32.dll&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Thank you very much for you are using Vaultwise.</source>
+        <translation>Vaultwise をご利用いただき、誠にありがとうございます。</translation>
+    </message>
+    <message>
+        <source>Vaultwise is easy and powerful backup tool.</source>
+        <translation>Vaultwise は簡単で強力なバックアップツールです。</translation>
+    </message>
+    <message>
+        <source>The authors accept no liability for any damage resulting from the use of this software.</source>
+        <translation>本ソフトウェアの使用によって生じたいかなる損害についても、作者は一切の責任を負いません。</translation>
+    </message>
+    <message>
+        <source>Please tell us about problems and wishes through our web site.</source>
+        <translation>不具合やご要望は Web サイトからお知らせください。</translation>
+    </message>
+    <message>
+        <source>We hope your computer life will be more better.</source>
+        <translation>快適なコンピューターライフをお過ごしください。</translation>
+    </message>
+</context>
+<context>
     <name>ProgressDialog</name>
     <message>
         <source>Creating archive</source>
@@ -16,6 +71,373 @@
     <message>
         <source>Cancelling...</source>
         <translation>中止しています...</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectEditor</name>
+    <message>
+        <source>Project Editor</source>
+        <translation>プロジェクトエディター</translation>
+    </message>
+    <message>
+        <source>Project Setting</source>
+        <translation>プロジェクト設定</translation>
+    </message>
+    <message>
+        <source>Project Title</source>
+        <translation>プロジェクト名</translation>
+    </message>
+    <message>
+        <source>Root Folder</source>
+        <translation>ルートフォルダー</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>Base Template</source>
+        <translation>ベーステンプレート</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>コメント</translation>
+    </message>
+    <message>
+        <source>Folder Nest</source>
+        <translation>サブフォルダーを含める</translation>
+    </message>
+    <message>
+        <source>Include System files</source>
+        <translation>システムファイルを含める</translation>
+    </message>
+    <message>
+        <source>Exclude Folders</source>
+        <translation>除外フォルダー</translation>
+    </message>
+    <message>
+        <source>Exclude Files</source>
+        <translation>除外ファイル</translation>
+    </message>
+    <message>
+        <source>Include Folders</source>
+        <translation>包含フォルダー</translation>
+    </message>
+    <message>
+        <source>Include Files</source>
+        <translation>包含ファイル</translation>
+    </message>
+    <message>
+        <source>Archive Setting</source>
+        <translation>アーカイブ設定</translation>
+    </message>
+    <message>
+        <source>Default Backup Folder</source>
+        <translation>既定のバックアップフォルダー</translation>
+    </message>
+    <message>
+        <source>Naming concept</source>
+        <translation>命名規則</translation>
+    </message>
+    <message>
+        <source>Pattern</source>
+        <translation>パターン</translation>
+    </message>
+    <message>
+        <source>Auto Reset Counter</source>
+        <translation>カウンターを自動リセット</translation>
+    </message>
+    <message>
+        <source>Next Counter</source>
+        <translation>次のカウンター</translation>
+    </message>
+    <message>
+        <source>Target</source>
+        <translation>ターゲット</translation>
+    </message>
+    <message>
+        <source>Archiver</source>
+        <translation>アーカイバー</translation>
+    </message>
+    <message>
+        <source>Archive Type</source>
+        <translation>アーカイブの種類</translation>
+    </message>
+    <message>
+        <source>Encryption</source>
+        <translation>暗号化</translation>
+    </message>
+    <message>
+        <source>Self Extract</source>
+        <translation>自己解凍</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>パスワード</translation>
+    </message>
+    <message>
+        <source>auto</source>
+        <translation>自動</translation>
+    </message>
+    <message>
+        <source>Notice:This program cannot recover your password. Please be careful in managing password.</source>
+        <translation>注意: このプログラムはパスワードを復元できません。パスワードの管理には十分ご注意ください。</translation>
+    </message>
+    <message>
+        <source>Help(&amp;H)</source>
+        <translation>ヘルプ(&amp;H)</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>ZIP Archiver</source>
+        <translation>ZIP アーカイバー</translation>
+    </message>
+    <message>
+        <source>Select Project Root Folder</source>
+        <translation>プロジェクトのルートフォルダーを選択</translation>
+    </message>
+    <message>
+        <source>Select Backup Folder</source>
+        <translation>バックアップフォルダーを選択</translation>
+    </message>
+    <message>
+        <source>Edit Exclude Folders</source>
+        <translation>除外フォルダーの編集</translation>
+    </message>
+    <message>
+        <source>Edit Exclude Files</source>
+        <translation>除外ファイルの編集</translation>
+    </message>
+    <message>
+        <source>Edit Include Folders</source>
+        <translation>包含フォルダーの編集</translation>
+    </message>
+    <message>
+        <source>Edit Include Files</source>
+        <translation>包含ファイルの編集</translation>
+    </message>
+    <message>
+        <source>Select Project Target File (.dll/.exe)</source>
+        <translation>プロジェクトのターゲットファイルを選択 (.dll/.exe)</translation>
+    </message>
+</context>
+<context>
+    <name>SaveTemplateForm</name>
+    <message>
+        <source>Save as template</source>
+        <translation>テンプレートとして保存</translation>
+    </message>
+    <message>
+        <source>Default Folder</source>
+        <translation>既定のフォルダー</translation>
+    </message>
+    <message>
+        <source>File Name (.tmpl)</source>
+        <translation>ファイル名 (.tmpl)</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>コメント</translation>
+    </message>
+    <message>
+        <source>Set default template</source>
+        <translation>既定のテンプレートに設定</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>Invalid file name</source>
+        <translation>無効なファイル名</translation>
+    </message>
+    <message>
+        <source>Folder specified</source>
+        <translation>フォルダーが指定されています</translation>
+    </message>
+    <message>
+        <source>Template file should be in default folder.
+Do you continue save this file?</source>
+        <translation>テンプレートファイルは既定のフォルダーに置いてください。
+このファイルの保存を続けますか?</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t set default cause it&apos;s out of default folder.</source>
+        <translation>既定のフォルダーの外にあるため、既定のテンプレートに設定できませんでした。</translation>
+    </message>
+    <message>
+        <source>File exists</source>
+        <translation>ファイルが存在します</translation>
+    </message>
+    <message>
+        <source>Template file already exists. 
+Are you okey to overwrite ?</source>
+        <translation>テンプレートファイルが既に存在します。
+上書きしてもよろしいですか?</translation>
+    </message>
+    <message>
+        <source>Failed to save!</source>
+        <translation>保存に失敗しました!</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t write the template file.
+%1</source>
+        <translation>テンプレートファイルを書き込めませんでした。
+%1</translation>
+    </message>
+    <message>
+        <source>Input Template File Name(*.tmpl)</source>
+        <translation>テンプレートファイル名を入力 (*.tmpl)</translation>
+    </message>
+    <message>
+        <source>Vaultwise template (*.tmpl)</source>
+        <translation>Vaultwise テンプレート (*.tmpl)</translation>
+    </message>
+</context>
+<context>
+    <name>SettingForm</name>
+    <message>
+        <source>Program Settings</source>
+        <translation>プログラムの設定</translation>
+    </message>
+    <message>
+        <source>Starting options (need to restart program)</source>
+        <translation>起動オプション (プログラムの再起動が必要です)</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>言語</translation>
+    </message>
+    <message>
+        <source>Japanese</source>
+        <translation>日本語</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>英語</translation>
+    </message>
+    <message>
+        <source>Load previous project</source>
+        <translation>前回のプロジェクトを開く</translation>
+    </message>
+    <message>
+        <source>Project default settings</source>
+        <translation>プロジェクトの既定値</translation>
+    </message>
+    <message>
+        <source>Projects folder</source>
+        <translation>プロジェクトフォルダー</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>Templates folder</source>
+        <translation>テンプレートフォルダー</translation>
+    </message>
+    <message>
+        <source>Default backup folder</source>
+        <translation>既定のバックアップフォルダー</translation>
+    </message>
+    <message>
+        <source>Colors</source>
+        <translation>色</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>通常</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>システム</translation>
+    </message>
+    <message>
+        <source>Excludes</source>
+        <translation>除外</translation>
+    </message>
+    <message>
+        <source>Hidden</source>
+        <translation>隠し</translation>
+    </message>
+    <message>
+        <source>Includes</source>
+        <translation>包含</translation>
+    </message>
+    <message>
+        <source>Read only</source>
+        <translation>読み取り専用</translation>
+    </message>
+    <message>
+        <source>Default(&amp;D)</source>
+        <translation>既定値に戻す(&amp;D)</translation>
+    </message>
+    <message>
+        <source>Help(&amp;H)</source>
+        <translation>ヘルプ(&amp;H)</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>Default Projects folder</source>
+        <translation>既定のプロジェクトフォルダー</translation>
+    </message>
+    <message>
+        <source>Template folder</source>
+        <translation>テンプレートフォルダー</translation>
+    </message>
+    <message>
+        <source>Normal files</source>
+        <translation>通常ファイル</translation>
+    </message>
+    <message>
+        <source>Exclude files</source>
+        <translation>除外ファイル</translation>
+    </message>
+    <message>
+        <source>Include files</source>
+        <translation>包含ファイル</translation>
+    </message>
+    <message>
+        <source>System files</source>
+        <translation>システムファイル</translation>
+    </message>
+    <message>
+        <source>Hidden files</source>
+        <translation>隠しファイル</translation>
+    </message>
+    <message>
+        <source>Read only files</source>
+        <translation>読み取り専用ファイル</translation>
+    </message>
+    <message>
+        <source> color</source>
+        <translation>の色</translation>
     </message>
 </context>
 <context>
@@ -51,6 +473,162 @@
     <message>
         <source>Failed to backup silent</source>
         <translation>サイレントバックアップに失敗しました</translation>
+    </message>
+</context>
+<context>
+    <name>StringListEditor</name>
+    <message>
+        <source>Token Editor</source>
+        <translation>トークンエディター</translation>
+    </message>
+    <message>
+        <source>Token</source>
+        <translation>トークン</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>置換</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>追加</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>削除</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+</context>
+<context>
+    <name>TemplateEditor</name>
+    <message>
+        <source>Template Editor</source>
+        <translation>テンプレートエディター</translation>
+    </message>
+    <message>
+        <source>File Name</source>
+        <translation>ファイル名</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>コメント</translation>
+    </message>
+    <message>
+        <source>Folder Nest</source>
+        <translation>サブフォルダーを含める</translation>
+    </message>
+    <message>
+        <source>Include System files</source>
+        <translation>システムファイルを含める</translation>
+    </message>
+    <message>
+        <source>Exclude Folders</source>
+        <translation>除外フォルダー</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>Excludes</source>
+        <translation>除外ファイル</translation>
+    </message>
+    <message>
+        <source>Include Folders</source>
+        <translation>包含フォルダー</translation>
+    </message>
+    <message>
+        <source>Includes</source>
+        <translation>包含ファイル</translation>
+    </message>
+    <message>
+        <source>Set default template</source>
+        <translation>既定のテンプレートに設定</translation>
+    </message>
+    <message>
+        <source>Save As(&amp;A)</source>
+        <translation>名前を付けて保存(&amp;A)</translation>
+    </message>
+    <message>
+        <source>Delete(&amp;D)</source>
+        <translation>削除(&amp;D)</translation>
+    </message>
+    <message>
+        <source>Help(&amp;H)</source>
+        <translation>ヘルプ(&amp;H)</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>Current changed</source>
+        <translation>テンプレートの変更</translation>
+    </message>
+    <message>
+        <source>This template was changed. 
+Do you save this template ?</source>
+        <translation>このテンプレートは変更されています。
+このテンプレートを保存しますか?</translation>
+    </message>
+    <message>
+        <source>Edit Exclude Folders</source>
+        <translation>除外フォルダーの編集</translation>
+    </message>
+    <message>
+        <source>Edit Exclude Files</source>
+        <translation>除外ファイルの編集</translation>
+    </message>
+    <message>
+        <source>Edit Include Folders</source>
+        <translation>包含フォルダーの編集</translation>
+    </message>
+    <message>
+        <source>Edit Include Files</source>
+        <translation>包含ファイルの編集</translation>
+    </message>
+    <message>
+        <source>Select or input new filename</source>
+        <translation>新しいファイル名を選択または入力</translation>
+    </message>
+    <message>
+        <source>Template Files (*.tmpl);;All Files (*)</source>
+        <translation>テンプレートファイル (*.tmpl);;すべてのファイル (*)</translation>
+    </message>
+    <message>
+        <source>Invalid Position</source>
+        <translation>無効な場所</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save template file to another folder</source>
+        <translation>テンプレートファイルを別のフォルダーには保存できません</translation>
+    </message>
+    <message>
+        <source>delete current file</source>
+        <translation>現在のファイルの削除</translation>
+    </message>
+    <message>
+        <source>Are you sure to delete this template file?</source>
+        <translation>このテンプレートファイルを削除してもよろしいですか?</translation>
+    </message>
+    <message>
+        <source>Invalid remove file</source>
+        <translation>ファイルを削除できません</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t remove the template file.</source>
+        <translation>テンプレートファイルを削除できませんでした。</translation>
     </message>
 </context>
 <context>
@@ -227,6 +805,10 @@ Is any file locked or opened?</source>
         <translation>ファイルをバックアップできませんでした。
 このプロジェクトのファイルを確認してください。
 ロックされているファイルや開いているファイルはありませんか?</translation>
+    </message>
+    <message>
+        <source>Project saved as template</source>
+        <translation>プロジェクトをテンプレートとして保存しました</translation>
     </message>
 </context>
 <context>

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -32,6 +33,7 @@ private slots:
     void helpPagesHaveTheSectionsTheProgramOpens_data();
     void helpPagesHaveTheSectionsTheProgramOpens();
     void helpLinksLeadToExistingPagesAndSections();
+    void installedProgramFindsItsTranslation();
     void installedProgramBacksUpWithItsOwnLibrary();
 
 private:
@@ -168,6 +170,23 @@ void TestInstall::helpLinksLeadToExistingPagesAndSections()
     }
     QVERIFY(links > 40);
     QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
+}
+
+// With language 0 the installed program reports in Japanese: it loaded the
+// translation from its own folder, not from the working directory.
+void TestInstall::installedProgramFindsItsTranslation()
+{
+    TestHome home;
+    QVERIFY(
+        writeFile(home.dataFolder() + QStringLiteral("/Vaultwise.ini"), "[Option]\nLanguage=0\n"));
+    QTranslator translator;
+    QVERIFY(translator.load(prefixed(QStringLiteral("lib/vaultwise/vaultwise_ja.pm"))));
+    const QString expected = translator.translate("SilentProcess", "Backup file is not ready");
+    QVERIFY(!expected.isEmpty());
+    const ExternalTool::Result result =
+        ExternalTool::run(prefixed(QStringLiteral("bin/vaultwise")), {"-bNowhere"});
+    QCOMPARE(result.exitCode, 3);
+    QVERIFY2(QString::fromUtf8(result.output).contains(expected), result.output.constData());
 }
 
 void TestInstall::installedProgramBacksUpWithItsOwnLibrary()

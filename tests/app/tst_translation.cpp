@@ -1,13 +1,26 @@
 #include "app/vaultwiseapplication.h"
 #include "externaltool.h"
+#include "project/vproject.h"
 #include "testsupport.h"
+#include "ui/aboutform.h"
+#include "ui/projecteditor.h"
 #include "ui/prompter.h"
+#include "ui/savetemplateform.h"
+#include "ui/settingform.h"
+#include "ui/stringlisteditor.h"
+#include "ui/templateeditor.h"
 #include "ui/vaultwise.h"
 
 #include <QAbstractButton>
+#include <QAbstractFileIconProvider>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QTabWidget>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QTranslator>
 #include <QTreeView>
@@ -28,15 +41,31 @@ bool hasJapanese(const QString &text)
     return false;
 }
 
-// Texts that read the same in both languages: names, key sequences and
-// texts without any letter ("...", "%1").
-bool staysAsItIs(const QString &text)
+// Whether a text reads the same in both languages: every word of Latin
+// letters in its visible part (without markup and web addresses) is a name,
+// or the text is a key sequence. Single letters ("x.x.x.x") and texts
+// without letters ("...", "%1") pass.
+bool onlyNames(const QString &text)
 {
-    static const QStringList names = {QStringLiteral("Vaultwise"), QStringLiteral("OK")};
-    if (names.contains(text) || !text.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))))
-        return true;
+    static const QStringList names = {"Vaultwise", "OK",   "Ver",        "Qt",  "ZIP",
+                                      "DLL",       "dll",  "exe",        "zip", "vwp",
+                                      "Web",       "tmpl", "libdeflate", "zlib"};
+    // Key sequences such as "Ctrl+Alt++" and "F1" (a lone word such as
+    // "Help" is a key name too, but here it is a text to translate).
     const QKeySequence keys = QKeySequence::fromString(text, QKeySequence::PortableText);
-    return !keys.isEmpty() && keys.toString(QKeySequence::PortableText) == text;
+    const bool keyLike = text.contains(QLatin1Char('+')) ||
+                         text.contains(QRegularExpression(QStringLiteral("^F\\d+$")));
+    if (keyLike && !keys.isEmpty() && keys.toString(QKeySequence::PortableText) == text)
+        return true;
+    QString visible = text;
+    visible.remove(QRegularExpression(QStringLiteral("<[^>]*>|\\S+://\\S+")));
+    QRegularExpressionMatchIterator words =
+        QRegularExpression(QStringLiteral("[A-Za-z]{2,}")).globalMatch(visible);
+    while (words.hasNext()) {
+        if (!names.contains(words.next().captured()))
+            return false;
+    }
+    return true;
 }
 
 // The placeholders %1 to %99 of a text, sorted.
@@ -51,29 +80,77 @@ QStringList placeholders(const QString &text)
     return found;
 }
 
-// Every text the main window shows in its title, menus, tool bars, tool
-// tips and file view header, plus the buttons of its question boxes (Qt's
-// own texts).
-QStringList windowTexts(const QMainWindow &window)
+// Every text a window or dialog shows: titles, menus, actions and tool tips,
+// labels, buttons, group boxes, tabs, combo box entries, read-only text;
+// not the contents of line edits, which are the user's data.
+QStringList shownTexts(const QWidget &window)
 {
     QStringList texts = {window.windowTitle()};
-    for (const QAction *action : window.findChildren<QAction *>()) {
-        if (!action->isSeparator() && !action->text().isEmpty())
-            texts << action->text() << action->toolTip();
+    for (const QAction *action : window.findChildren<QAction *>())
+        texts << action->text() << action->toolTip();
+    for (const QWidget *widget : window.findChildren<QWidget *>()) {
+        texts << widget->toolTip();
+        if (qobject_cast<const QToolBar *>(widget))
+            texts << widget->windowTitle();
+        if (const auto *menu = qobject_cast<const QMenu *>(widget))
+            texts << menu->title();
+        if (const auto *label = qobject_cast<const QLabel *>(widget))
+            texts << label->text();
+        if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+            texts << button->text();
+        if (const auto *group = qobject_cast<const QGroupBox *>(widget))
+            texts << group->title();
+        if (const auto *edit = qobject_cast<const QTextEdit *>(widget))
+            texts << edit->toPlainText();
+        if (const auto *tabs = qobject_cast<const QTabWidget *>(widget)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                texts << tabs->tabText(i);
+        }
+        if (const auto *box = qobject_cast<const QComboBox *>(widget)) {
+            for (int i = 0; i < box->count(); ++i)
+                texts << box->itemText(i);
+        }
+        if (const auto *view = qobject_cast<const QTreeView *>(widget)) {
+            for (int column = 0; column < view->model()->columnCount(); ++column)
+                texts << view->model()->headerData(column, Qt::Horizontal).toString();
+        }
     }
-    for (const QMenu *menu : window.findChildren<QMenu *>())
-        texts << menu->title();
-    for (const QToolBar *bar : window.findChildren<QToolBar *>())
-        texts << bar->windowTitle();
-    const QTreeView *view = window.findChild<QTreeView *>(QStringLiteral("fileView"));
-    for (int column = 0; column < view->model()->columnCount(); ++column)
-        texts << view->model()->headerData(column, Qt::Horizontal).toString();
+    texts.removeAll(QString());
+    return texts;
+}
+
+// Qt's own texts that the program shows: the buttons of its question boxes
+// and the type the file view gives a folder.
+QStringList qtTexts()
+{
     QMessageBox box;
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Save |
                            QMessageBox::Discard | QMessageBox::Cancel | QMessageBox::Ok);
+    QStringList texts;
     for (const QAbstractButton *button : box.buttons())
         texts << button->text();
+    texts << QAbstractFileIconProvider().type(QFileInfo(QDir::tempPath()));
     return texts;
+}
+
+// The dialog of one main window command, made as the command makes it.
+std::unique_ptr<QDialog> makeDialog(const QString &name, Vaultwise *window, Prompter *prompter)
+{
+    VSettings *settings = VaultwiseApplication::application()->settings();
+    if (name == QLatin1String("project editor"))
+        return std::make_unique<ProjectEditor>(window->project()->record(), settings, prompter,
+                                               window);
+    if (name == QLatin1String("template editor"))
+        return std::make_unique<TemplateEditor>(settings, prompter, window);
+    if (name == QLatin1String("save as template"))
+        return std::make_unique<SaveTemplateForm>(settings, window->project(), prompter, window);
+    if (name == QLatin1String("settings"))
+        return std::make_unique<SettingForm>(settings, prompter, window);
+    if (name == QLatin1String("token editor"))
+        return std::make_unique<StringListEditor>(window);
+    if (name == QLatin1String("about"))
+        return std::make_unique<AboutForm>(window);
+    return nullptr;
 }
 } // namespace
 
@@ -90,8 +167,8 @@ public:
 private slots:
     void programFollowsTheLanguageSetting_data();
     void programFollowsTheLanguageSetting();
-    void mainWindowTexts_data();
-    void mainWindowTexts();
+    void windowTexts_data();
+    void windowTexts();
     void translationFileCoversEverySource();
 
 private:
@@ -130,40 +207,50 @@ void TestTranslation::programFollowsTheLanguageSetting()
     QCOMPARE(hasJapanese(errors), japanese);
 }
 
-void TestTranslation::mainWindowTexts_data()
+void TestTranslation::windowTexts_data()
 {
+    QTest::addColumn<QString>("window");
     QTest::addColumn<bool>("japanese");
-    QTest::newRow("translations installed") << true;
-    QTest::newRow("no translations") << false;
+    const char *const windows[] = {
+        "main window",  "project editor", "template editor", "save as template", "settings",
+        "token editor", "about"};
+    for (const char *window : windows) {
+        QTest::addRow("%s, Japanese", window) << QString::fromLatin1(window) << true;
+        QTest::addRow("%s, English", window) << QString::fromLatin1(window) << false;
+    }
 }
 
-void TestTranslation::mainWindowTexts()
+// With the two files that start-up loads for language 0 (as the build put
+// them beside the program) every text is Japanese but for names; without
+// them no text is.
+void TestTranslation::windowTexts()
 {
+    QFETCH(QString, window);
     QFETCH(bool, japanese);
-    // The two files that start-up loads for language 0, as the build put
-    // them beside the program.
-    QTranslator qtTexts;
-    QTranslator programTexts;
+    QTranslator qtTranslator;
+    QTranslator programTranslator;
     if (japanese) {
-        QVERIFY(qtTexts.load(QStringLiteral(VW_BIN_DIR "/qt_ja.pm")));
-        QVERIFY(programTexts.load(QStringLiteral(VW_BIN_DIR "/vaultwise_ja.pm")));
-        QVERIFY(QCoreApplication::installTranslator(&qtTexts));
-        QVERIFY(QCoreApplication::installTranslator(&programTexts));
+        QVERIFY(qtTranslator.load(QStringLiteral(VW_BIN_DIR "/qt_ja.pm")));
+        QVERIFY(programTranslator.load(QStringLiteral(VW_BIN_DIR "/vaultwise_ja.pm")));
+        QVERIFY(QCoreApplication::installTranslator(&qtTranslator));
+        QVERIFY(QCoreApplication::installTranslator(&programTranslator));
     }
     WidgetPrompter prompter;
-    const auto window = std::make_unique<Vaultwise>(
-        QString(), VaultwiseApplication::application()->settings(), &prompter);
-    const QStringList texts = windowTexts(*window);
-    QVERIFY(texts.size() > 60);
+    Vaultwise mainWindow(QString(), VaultwiseApplication::application()->settings(), &prompter);
+    const std::unique_ptr<QDialog> dialog = makeDialog(window, &mainWindow, &prompter);
+    const QStringList texts = dialog ? shownTexts(*dialog) : shownTexts(mainWindow) + qtTexts();
+    QVERIFY(texts.size() >= (dialog ? 6 : 60));
 
     QStringList wrong;
     for (const QString &text : texts) {
-        if (japanese ? !hasJapanese(text) && !staysAsItIs(text) : hasJapanese(text))
+        if (japanese ? !onlyNames(text) : hasJapanese(text))
             wrong << text;
     }
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(" | "))));
-    // A new project's title is the translation of the marker "$empty".
-    QCOMPARE(window->windowTitle().contains(QLatin1String("$empty")), !japanese);
+    if (!dialog) {
+        // A new project's title is the translation of the marker "$empty".
+        QCOMPARE(mainWindow.windowTitle().contains(QLatin1String("$empty")), !japanese);
+    }
 }
 
 // lupdate run over the sources into a copy of the translation file finds
@@ -204,7 +291,7 @@ void TestTranslation::translationFileCoversEverySource()
             const QString where = context + QStringLiteral(": ") + source;
             if (unfinished || translation.isEmpty())
                 wrong << where + QStringLiteral(" (not translated)");
-            else if (!hasJapanese(translation) && !staysAsItIs(translation))
+            else if (!onlyNames(translation))
                 wrong << where + QStringLiteral(" (English left in the translation)");
             else if (placeholders(translation) != placeholders(source))
                 wrong << where + QStringLiteral(" (placeholders differ)");
