@@ -38,9 +38,10 @@ sanitize-test: deps
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The program with its library, translations and help below $(PREFIX)
-# (lib/vaultwise, with a link in bin), a menu entry and the icon.
+# (lib/vaultwise, with a link in bin), a menu entry and the icon; the
+# installed binaries carry no debugging information.
 install: build
-	cmake --install $(BUILD) --prefix "$(PREFIX)"
+	cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
 bench: build
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
