@@ -13,6 +13,10 @@ VFiler::VFiler(QObject *parent, QTreeView *view, VProject *project, const QStrin
     // Hidden and system entries are listed only when the project takes them in.
     if (project && project->record().rule.IncludeSystems)
         filters |= QDir::System | QDir::Hidden;
+    // A root folder that does not exist has no index; the view would then show
+    // the top of the file system as if it were the root. List nothing instead.
+    if (!QFileInfo(root).isDir())
+        filters = QDir::NoDotAndDotDot;
     m_model->setFilter(filters);
     const QModelIndex rootIndex = m_model->setRootPath(root);
 

@@ -39,6 +39,8 @@ private slots:
     void ruleEditRecolorsWithoutRebuild();
     void rootPropertyOnlyStoresText();
     void deletingTheFilerLeavesTheViewEmpty();
+    void missingRootShowsNothing_data();
+    void missingRootShowsNothing();
     void currentChangedOncePerMove();
     void currentEntryIsScrolledIntoView();
 
@@ -222,6 +224,27 @@ void TestFilerView::deletingTheFilerLeavesTheViewEmpty()
     open(false);
     QCOMPARE(m_view->model(), model());
     QVERIFY(!m_view->currentIndex().isValid());
+}
+
+void TestFilerView::missingRootShowsNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing folder") << "missing";
+    QTest::newRow("a file") << "file";
+}
+
+void TestFilerView::missingRootShowsNothing()
+{
+    QFETCH(QString, kind);
+    const QString root = kind == QLatin1String("file") ? path(QStringLiteral("plain.txt"))
+                                                       : m_root + QStringLiteral("-gone");
+    m_project =
+        std::make_unique<VProject>(QString(), VaultwiseApplication::application()->settings());
+    m_filer = std::make_unique<VFiler>(nullptr, m_view.get(), m_project.get(), root);
+    m_view->show();
+    // Let the model gather whatever it would list.
+    QTest::qWait(300);
+    QCOMPARE(model()->rowCount(m_view->rootIndex()), 0);
 }
 
 void TestFilerView::currentChangedOncePerMove()
