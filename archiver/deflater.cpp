@@ -8,6 +8,7 @@ namespace {
 constexpr int kLevel = 6;
 constexpr qsizetype kStoredBlockLimit = 65535;
 constexpr int kSamplePieces = 16;
+constexpr uInt kScratchSize = 64 * 1024;
 constexpr qsizetype kSamplePiece = 4096;
 
 } // namespace
@@ -36,38 +37,67 @@ bool Deflater::compress(const char *data, qsizetype size, QByteArray *out)
     return true;
 }
 
-bool Deflater::compressChunk(const char *dictionary, qsizetype dictionarySize, const char *data,
-                             qsizetype size, bool last, QByteArray *out)
+bool Deflater::compressChunk(const char *data, qsizetype size, bool last, QByteArray *out)
 {
-    z_stream stream = {};
-    if (deflateInit2(&stream, kLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return false;
-    bool ok = true;
-    if (dictionarySize > 0)
-        ok = deflateSetDictionary(&stream, reinterpret_cast<const Bytef *>(dictionary),
-                                  uInt(dictionarySize)) == Z_OK;
-    // The bound holds for a finished stream; a sync flush adds an empty
-    // stored block of 5 bytes, and a little room is kept beyond that.
-    out->resize(qsizetype(deflateBound(&stream, uLong(size))) + 64);
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
-    stream.avail_in = uInt(size);
-    stream.next_out = reinterpret_cast<Bytef *>(out->data());
-    stream.avail_out = uInt(out->size());
-    if (ok) {
-        const int status = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
-        ok = stream.avail_in == 0 && (last ? status == Z_STREAM_END : status == Z_OK);
-    }
-    const qsizetype written = qsizetype(stream.total_out);
-    deflateEnd(&stream);
-    if (!ok)
-        return false;
-    if (written >= size) {
+    if (!compress(data, size, out)) {
         *out = storedBlocks(data, size, last);
         return true;
     }
-    out->resize(written);
-    if (out->capacity() > 2 * out->size() + 4096)
-        out->squeeze();
+    return last || makeContinuable(out);
+}
+
+bool Deflater::makeContinuable(QByteArray *stream)
+{
+    // libdeflate always ends its output with a final block. zlib's inflate,
+    // stopping at every block boundary, finds where that block starts, so its
+    // final mark can be cleared, and where it ends; an empty stored block then
+    // brings the end to a byte boundary, where the next chunk's blocks follow.
+    auto *bytes = reinterpret_cast<uchar *>(stream->data());
+    const qsizetype size = stream->size();
+    z_stream inflater = {};
+    if (inflateInit2(&inflater, -MAX_WBITS) != Z_OK)
+        return false;
+    uchar scratch[kScratchSize];
+    inflater.next_in = bytes;
+    inflater.avail_in = uInt(size);
+    qsizetype finalByte = (bytes[0] & 1) ? 0 : -1;
+    int finalMask = 1;
+    int endUnused = -1;
+    int status = Z_OK;
+    while (status == Z_OK) {
+        inflater.next_out = scratch;
+        inflater.avail_out = kScratchSize;
+        status = inflate(&inflater, Z_BLOCK);
+        if (status != Z_OK || !(inflater.data_type & 128))
+            continue;
+        // At a block boundary; the used bits of the last byte taken end there.
+        // After the final block this is the end of the stream (inflate drops
+        // the remaining bits when it goes on, so it is noted here).
+        const int unused = inflater.data_type & 7;
+        if (inflater.data_type & 64) {
+            endUnused = unused;
+            continue;
+        }
+        // Otherwise the next block's header starts here: is it the final one?
+        const qsizetype consumed = inflater.next_in - bytes;
+        const qsizetype byte = unused != 0 ? consumed - 1 : consumed;
+        const int mask = unused != 0 ? 0x100 >> unused : 1;
+        if (finalByte < 0 && byte < size && (bytes[byte] & mask)) {
+            finalByte = byte;
+            finalMask = mask;
+        }
+    }
+    const bool whole = status == Z_STREAM_END && inflater.avail_in == 0;
+    inflateEnd(&inflater);
+    if (!whole || finalByte < 0 || endUnused < 0)
+        return false;
+    bytes[finalByte] &= uchar(~finalMask);
+    bytes[size - 1] &= uchar(0xFF >> endUnused);
+    // The stored block's three header bits (all zero) fit in the unused bits,
+    // or take one more byte.
+    if (endUnused < 3)
+        stream->append(char(0));
+    stream->append("\x00\x00\xff\xff", 4);
     return true;
 }
 

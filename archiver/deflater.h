@@ -4,16 +4,13 @@
 
 struct libdeflate_compressor;
 
-// Deflate at level 6, for one thread at a time: whole buffers with
-// libdeflate, and the chunks of a file too large to hold in memory with zlib.
-// Chunks are byte-aligned deflate pieces that, concatenated in order, form one
-// deflate stream.
+// Deflate at level 6 with libdeflate, for one thread at a time: whole
+// buffers, and the chunks of a file too large to hold in memory. Chunks are
+// byte-aligned deflate pieces that, concatenated in order, form one deflate
+// stream.
 class Deflater final
 {
 public:
-    // The window a chunk needs from the data before it.
-    static constexpr qsizetype kDictionarySize = 32 * 1024;
-
     Deflater();
     ~Deflater();
     Deflater(const Deflater &) = delete;
@@ -23,12 +20,11 @@ public:
     // Compresses `data` into `out`. False when deflate does not shrink it (the
     // data is then to be stored as it is); `out` is undefined in that case.
     bool compress(const char *data, qsizetype size, QByteArray *out);
-    // Compresses one chunk of a stream, primed with the `dictionary` bytes
-    // that precede it in the file. The last chunk ends the stream. A chunk
-    // that does not shrink is written as stored blocks, so the result is at
-    // most 5 bytes per 64 KiB larger than the chunk. False when zlib fails.
-    bool compressChunk(const char *dictionary, qsizetype dictionarySize, const char *data,
-                       qsizetype size, bool last, QByteArray *out);
+    // Compresses one chunk of a stream; the last chunk ends the stream. A
+    // chunk that does not shrink is written as stored blocks, so the result is
+    // at most 5 bytes per 64 KiB larger than the chunk. False when the
+    // compressed chunk cannot be made to continue (damaged output).
+    bool compressChunk(const char *data, qsizetype size, bool last, QByteArray *out);
     // True when deflating `data` looks worth it, judged from a sample of it.
     bool worthCompressing(const char *data, qsizetype size);
     // `data` as stored deflate blocks: a chunk not worth compressing.
@@ -37,5 +33,7 @@ public:
     static QByteArray streamEnd();
 
 private:
+    static bool makeContinuable(QByteArray *stream);
+
     libdeflate_compressor *m_compressor = nullptr;
 };

@@ -13,27 +13,22 @@ TaskResult TaskCompressor::run(const PlannedEntry &entry, const CompressionTask 
         result.error = file.errorString();
         return result;
     }
-    // A chunk reads the window before it as well, to prime deflate with it.
-    const qint64 dictionary =
-        entry.chunked && !entry.stored ? qMin<qint64>(task.offset, Deflater::kDictionarySize) : 0;
-    const qint64 wanted = dictionary + task.length;
-    if (m_buffer.size() < wanted)
-        m_buffer.resize(wanted);
-    const qint64 got = file.readAt(task.offset - dictionary, m_buffer.data(), wanted);
-    if (got < 0) {
+    if (m_buffer.size() < task.length)
+        m_buffer.resize(task.length);
+    const qint64 length = file.readAt(task.offset, m_buffer.data(), task.length);
+    if (length < 0) {
         result.failed = true;
         result.error = file.errorString();
         return result;
     }
-    const qint64 length = qMax<qint64>(got - dictionary, 0);
     result.inputBytes = length;
     result.endOfFile = length < task.length;
-    result.crc = quint32(libdeflate_crc32(0, m_buffer.constData() + dictionary, size_t(length)));
+    result.crc = quint32(libdeflate_crc32(0, m_buffer.constData(), size_t(length)));
     if (!entry.chunked) {
         compressWhole(&result, length);
     } else if (entry.stored) {
         result.data = QByteArray(m_buffer.constData(), length);
-    } else if (!compressChunk(task, dictionary, &result)) {
+    } else if (!compressChunk(task, &result)) {
         result.failed = true;
         result.error = QStringLiteral("Compression failed");
     }
@@ -56,18 +51,15 @@ void TaskCompressor::compressWhole(TaskResult *result, qint64 length)
     m_buffer = QByteArray();
 }
 
-bool TaskCompressor::compressChunk(const CompressionTask &task, qint64 dictionary,
-                                   TaskResult *result)
+bool TaskCompressor::compressChunk(const CompressionTask &task, TaskResult *result)
 {
     const bool last = task.last || result->endOfFile;
-    const char *data = m_buffer.constData() + dictionary;
     const qint64 length = result->inputBytes;
     // A chunk that does not look compressible is stored without spending
     // time on deflating it.
-    if (!m_deflater.worthCompressing(data, length)) {
-        result->data = Deflater::storedBlocks(data, length, last);
+    if (!m_deflater.worthCompressing(m_buffer.constData(), length)) {
+        result->data = Deflater::storedBlocks(m_buffer.constData(), length, last);
         return true;
     }
-    return m_deflater.compressChunk(m_buffer.constData(), dictionary, data, length, last,
-                                    &result->data);
+    return m_deflater.compressChunk(m_buffer.constData(), length, last, &result->data);
 }

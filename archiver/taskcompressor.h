@@ -16,7 +16,7 @@ public:
 
 private:
     void compressWhole(TaskResult *result, qint64 length);
-    bool compressChunk(const CompressionTask &task, qint64 dictionary, TaskResult *result);
+    bool compressChunk(const CompressionTask &task, TaskResult *result);
 
     Deflater m_deflater;
     QByteArray m_buffer;

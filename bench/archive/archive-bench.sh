@@ -30,12 +30,13 @@ build_corpus() {
     mkdir -p "$corpus/include" "$corpus/doc" "$corpus/lib"
     cp -a /usr/include/. "$corpus/include/"
     cp -a /usr/share/doc/. "$corpus/doc/"
-    local have=$(( $(du -sb "$corpus" | cut -f1) / 1048576 ))
-    local lib
+    local have want lib
+    have=$(du -sb "$corpus" | cut -f1)
+    want=$((corpus_mb * 1048576))
     while read -r lib; do
-        (( have >= corpus_mb )) && break
+        (( have >= want )) && break
         cp "$lib" "$corpus/lib/"
-        have=$(( have + $(stat -c %s "$lib") / 1048576 ))
+        have=$(( have + $(stat -c %s "$lib") ))
     done < <(find /usr/lib/x86_64-linux-gnu -maxdepth 1 -type f -name '*.so*' -size -40M | sort)
     touch "$work/corpus.done"
 }
