@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // A private home for one test program: HOME and the XDG folders point into a
@@ -25,3 +26,15 @@ private:
 // Writes bytes to a file, creating its folders; false when that failed.
 bool writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
+
+// What a run of the built program gave.
+struct ProgramRun
+{
+    int exitCode = -1; // -1: did not finish in time, -2: crashed
+    QByteArray output;
+    QByteArray errors;
+};
+
+// Runs build/bin/vaultwise with `arguments` as a scheduled task would: no
+// display connection and no platform chosen, in the current HOME/XDG folders.
+ProgramRun runProgramWithoutDisplay(const QStringList &arguments, int timeoutMs = 120000);

@@ -21,12 +21,7 @@ private slots:
     void encryptedSelfExtractingArchive();
 
 private:
-    struct Run
-    {
-        int exitCode = -1;
-        QByteArray errors;
-    };
-    Run runProgram(const QByteArray &argument);
+    ProgramRun runProgram(const QByteArray &argument);
     void writeProject(const QString &name, const QByteArray &extra = QByteArray());
     QString projects() const { return m_home->dataFolder() + QStringLiteral("/Projects"); }
     void expectNothingLeftBehind();
@@ -56,22 +51,9 @@ void TestSilentBackup::cleanup()
     m_home = nullptr;
 }
 
-TestSilentBackup::Run TestSilentBackup::runProgram(const QByteArray &argument)
+ProgramRun TestSilentBackup::runProgram(const QByteArray &argument)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    // A scheduled run: no display at all.
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(VW_BIN_DIR "/vaultwise"), {QString::fromLocal8Bit(argument)});
-    Run run;
-    if (!process.waitForFinished(120000))
-        return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.errors = process.readAllStandardError();
-    return run;
+    return runProgramWithoutDisplay({QString::fromLocal8Bit(argument)});
 }
 
 void TestSilentBackup::writeProject(const QString &name, const QByteArray &extra)
@@ -99,7 +81,7 @@ void TestSilentBackup::backsUpAndAdvancesTheCounter()
     writeProject(QStringLiteral("Daily.vwp"));
     const QByteArray settingsBefore =
         readFile(m_home->dataFolder() + QStringLiteral("/Vaultwise.ini"));
-    const Run run = runProgram("-bDaily");
+    const ProgramRun run = runProgram("-bDaily");
     QCOMPARE(run.exitCode, 0);
     const QString archive = m_backup + QStringLiteral("/Daily05.zip");
     QVERIFY(QFileInfo::exists(archive));
@@ -159,7 +141,7 @@ void TestSilentBackup::failures()
                           readFile(projects() + QStringLiteral("/Daily.vwp")) + project));
     }
     const QByteArray before = readFile(projects() + QStringLiteral("/Daily.vwp"));
-    const Run run = runProgram(argument);
+    const ProgramRun run = runProgram(argument);
     QTEST(run.exitCode, "exitCode");
     QFETCH(QByteArray, message);
     QVERIFY2(run.errors.contains(message), run.errors.constData());

@@ -1,6 +1,5 @@
 #include "testsupport.h"
 
-#include <QProcess>
 #include <QtTest>
 
 // The program's information arguments: they print and end it at once,
@@ -27,17 +26,9 @@ void TestProgramArguments::informationArguments()
 {
     QFETCH(QString, argument);
     TestHome home;
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM")); // no platform at all: a window would fail
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(VW_BIN_DIR "/vaultwise"), {argument});
-    QVERIFY(process.waitForFinished(60000));
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 0);
-    const QString output = QString::fromLocal8Bit(process.readAllStandardOutput());
+    const ProgramRun run = runProgramWithoutDisplay({argument});
+    QCOMPARE(run.exitCode, 0);
+    const QString output = QString::fromLocal8Bit(run.output);
     QTEST(output.section(QLatin1Char('\n'), 0, 0), "firstLine");
     QVERIFY(!QFile::exists(home.dataFolder() + QStringLiteral("/Vaultwise.ini")));
 }
