@@ -141,7 +141,7 @@ bool VBackupper::scanFolder(QStringList &list, const QString &folder,
             // Sockets, pipes and devices hold nothing an archive can keep.
             // The folder was classified once; each file adds its own patterns.
             if (rules.fileStatus(relative, folderStatus) != RuleStatus::Exclude)
-                list.append(nativePrefix + name.toString());
+                list.append(nativePrefix + name);
         }
     }
     return true;
