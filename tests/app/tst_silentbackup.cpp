@@ -110,7 +110,7 @@ void TestSilentBackup::failures_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QByteArray>("message");
     QTest::newRow("no such project") << QByteArray() << QByteArray("-bNowhere") << 3
-                                     << QByteArray("Backup file specification failed");
+                                     << QByteArray("Backup file is not ready");
     QTest::newRow("archive exists") << QByteArray("exists") << QByteArray("-bDaily") << 2
                                     << QByteArray("Backup file is already exists");
     QTest::newRow("no backup folder")
@@ -118,7 +118,7 @@ void TestSilentBackup::failures_data()
         << QByteArray("Backup file is not ready");
     QTest::newRow("pattern does not expand")
         << QByteArray("[Naming]\nPattern=Daily<%Q>\n") << QByteArray("-bDaily") << 3
-        << QByteArray("Backup file specification failed");
+        << QByteArray("Backup file is not ready");
     QTest::newRow("root folder missing")
         << QByteArray("[Root]\nRootFolder=/no/such/root\n") << QByteArray("-bDaily") << 4
         << QByteArray("Failed to backup silent");
