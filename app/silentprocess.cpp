@@ -35,12 +35,17 @@ SilentProcess::~SilentProcess()
     delete m_project;
 }
 
-int SilentProcess::fail(int code, const QString &title, const QString &text)
+int SilentProcess::fail(int code, const QString &title, const QString &text, const QString &details)
 {
     std::fprintf(stderr, "vaultwise: %s: %s\n", qPrintable(title), qPrintable(text));
+    if (!details.isEmpty())
+        std::fputs(details.toUtf8().constData(), stderr);
     std::fflush(stderr);
-    if (canShowBoxes())
-        QMessageBox::warning(nullptr, title, text, QMessageBox::Ok);
+    if (canShowBoxes()) {
+        QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok);
+        box.setDetailedText(details);
+        box.exec();
+    }
     return code;
 }
 
@@ -61,11 +66,20 @@ int SilentProcess::run()
                     tr("Backup file specification failed. Cannot continue silent backup"));
     }
     const int result = m_project->backup(archivePath);
-    if (result != 0)
-        return fail(SilentBackupFailed, tr("Backup error"), tr("Failed to backup silent"));
+    const QString report = m_project->lastReport().text();
+    if (result != BackupSucceeded && result != BackupIncomplete)
+        return fail(SilentBackupFailed, tr("Backup error"), tr("Failed to backup silent"), report);
+    // An incomplete archive is kept: the counter moves on, so that the next
+    // run does not stop on its name.
     if (!m_project->advanceCounter(true)) {
         // The archive is written, but the next run would reuse its name.
-        return fail(SilentBackupFailed, tr("Backup error"), m_project->errorString());
+        return fail(SilentBackupFailed, tr("Backup error"), m_project->errorString(), report);
+    }
+    if (result == BackupIncomplete) {
+        return fail(
+            SilentBackupIncomplete, tr("Backup incomplete"),
+            tr("The archive %1 was written, but some files could not be saved.").arg(archivePath),
+            report);
     }
     return SilentSucceeded;
 }

@@ -13,7 +13,10 @@ enum SilentExitCode
     SilentInvalidProject = 1,
     SilentArchiveExists = 2,
     SilentNoBackupFolder = 3,
-    SilentBackupFailed = 4
+    SilentBackupFailed = 4,
+    // The archive is kept and the counter advanced, but files the rules keep
+    // are missing from it; standard error names each with its reason.
+    SilentBackupIncomplete = 5
 };
 
 // One backup of a named project without the main window, for scheduled
@@ -33,7 +36,8 @@ public:
     VProject *project() const { return m_project; }
 
 private:
-    int fail(int code, const QString &title, const QString &text);
+    int fail(int code, const QString &title, const QString &text,
+             const QString &details = QString());
 
     VProject *m_project;
     bool m_loaded = false;

@@ -34,9 +34,9 @@ void ArchiveJob::runSteps()
 {
     const QString archivePath = QFileInfo(m_request.archivePath).absoluteFilePath();
     m_report.setArchive(archivePath);
-    QStringList listEntries;
+    QList<QByteArray> listEntries;
     QString error;
-    if (!ListFile::read(m_request.listFile, m_request.utf8List, &listEntries, &error)) {
+    if (!ListFile::read(m_request.listFile, m_request.listEncoding, &listEntries, &error)) {
         fail(SEVENZIP_ERROR_LIST_FILE, error);
     } else if (m_request.selfExtracting && !QFileInfo(modulePath()).isFile()) {
         fail(SEVENZIP_ERROR_SFX_MODULE,
@@ -104,7 +104,7 @@ bool ArchiveJob::writeEntries(const ArchivePlan &plan, ZipWriter &writer, Compre
                                 entry.skipReason);
             continue;
         }
-        m_progress.setCurrentFile(entry.file.name);
+        m_progress.setCurrentFile(QString::fromUtf8(entry.file.name));
         if (!writeEntry(entry, writer, pool))
             return false;
     }
@@ -137,8 +137,10 @@ bool ArchiveJob::writeTasks(const PlannedEntry &entry, bool deflated, TaskResult
     qint64 size = 0;
     quint32 crc = 0;
     QString readError;
+    bool changed = false;
     int task = 0;
     for (;;) {
+        changed = changed || result.changed;
         if (result.failed) {
             // The file became unreadable part way: end the deflate stream after
             // the chunks written so far and keep what was read.
@@ -161,12 +163,20 @@ bool ArchiveJob::writeTasks(const PlannedEntry &entry, bool deflated, TaskResult
         return fail(SEVENZIP_ERROR_CANNOT_WRITE, writer.errorString());
     m_progress.addDone(entry.file.size - size);
     m_report.addFile(size);
-    if (!readError.isEmpty())
+    if (!readError.isEmpty()) {
         m_report.addLeftOut(entry.file.name,
                             QStringLiteral("read error after %1 bytes, only those are in the "
                                            "archive: %2")
                                 .arg(size)
                                 .arg(readError));
+    } else if (changed || size != entry.file.size) {
+        m_report.addLeftOut(entry.file.name,
+                            QStringLiteral("changed while it was read (%1 bytes when the backup "
+                                           "started, %2 bytes read); the archive holds the bytes "
+                                           "read")
+                                .arg(entry.file.size)
+                                .arg(size));
+    }
     return skipTasks(entry, task, pool);
 }
 

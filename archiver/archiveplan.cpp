@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -16,24 +18,39 @@ constexpr qint64 kSamplePiece = 32 * 1024;
 
 } // namespace
 
-bool ArchivePlan::build(const QString &baseFolder, const QStringList &listEntries,
+ArchivePlan::~ArchivePlan()
+{
+    if (m_baseFd >= 0)
+        ::close(m_baseFd);
+}
+
+bool ArchivePlan::build(const QString &baseFolder, const QList<QByteArray> &listEntries,
                         Deflater &deflater, const JobProgress &progress)
 {
     m_entries.clear();
     m_tasks.clear();
     m_totalBytes = 0;
-    const QString base = baseFolder.isEmpty() ? QDir::currentPath() : baseFolder;
+    if (m_baseFd >= 0)
+        ::close(m_baseFd);
+    // Names are read relative to the open base folder, so that their length
+    // is not limited by PATH_MAX.
+    const QByteArray base =
+        QFile::encodeName(baseFolder.isEmpty() ? QDir::currentPath() : baseFolder);
+    m_baseFd = ::open(base.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const QString baseError = m_baseFd < 0 ? qt_error_string(errno) : QString();
     m_entries.reserve(size_t(listEntries.size()));
-    for (const QString &listEntry : listEntries) {
+    for (const QByteArray &listEntry : listEntries) {
         if (progress.isCancelled())
             return false;
         PlannedEntry entry;
         entry.file.name = archiveName(listEntry);
-        entry.path = listEntry.startsWith(QLatin1Char('/'))
-                         ? QDir::cleanPath(listEntry)
-                         : QDir::cleanPath(base + QLatin1Char('/') + listEntry);
+        const bool absolute = listEntry.startsWith('/');
+        entry.folderFd = absolute ? AT_FDCWD : m_baseFd;
+        entry.path = absolute ? '/' + entry.file.name : entry.file.name;
         if (entry.file.name.isEmpty())
             entry.skipReason = QStringLiteral("Not a file name");
+        else if (!absolute && m_baseFd < 0)
+            entry.skipReason = QStringLiteral("Cannot open the base folder: ") + baseError;
         else
             planEntry(&entry, deflater);
         m_entries.push_back(entry);
@@ -41,25 +58,30 @@ bool ArchivePlan::build(const QString &baseFolder, const QStringList &listEntrie
     return true;
 }
 
-QString ArchivePlan::archiveName(const QString &listEntry)
+QByteArray ArchivePlan::archiveName(const QByteArray &listEntry)
 {
-    // Inner ".." parts are resolved; what would still lead above the base
-    // folder, or make the name absolute, is dropped.
-    QStringList parts;
-    const QStringList pieces =
-        QDir::cleanPath(listEntry).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (const QString &piece : pieces) {
-        if (piece != QLatin1String(".") && piece != QLatin1String(".."))
-            parts.append(piece);
+    // What would still lead above the base folder, or make the name
+    // absolute, is dropped.
+    QList<QByteArray> parts;
+    for (const QByteArray &piece : listEntry.split('/')) {
+        if (piece.isEmpty() || piece == ".")
+            continue;
+        if (piece == "..") {
+            if (!parts.isEmpty())
+                parts.removeLast();
+            continue;
+        }
+        parts.append(piece);
     }
-    return parts.join(QLatin1Char('/'));
+    return parts.join('/');
 }
 
 void ArchivePlan::planEntry(PlannedEntry *entry, Deflater &deflater)
 {
     struct stat info;
-    if (::stat(QFile::encodeName(entry->path).constData(), &info) != 0) {
-        entry->skipReason = qt_error_string(errno);
+    QString error;
+    if (!InputFile::statusOf(entry->folderFd, entry->path, &info, &error)) {
+        entry->skipReason = error;
         return;
     }
     if (!S_ISREG(info.st_mode)) {
@@ -72,6 +94,7 @@ void ArchivePlan::planEntry(PlannedEntry *entry, Deflater &deflater)
     entry->file.mode = info.st_mode;
     entry->device = info.st_dev;
     entry->inode = info.st_ino;
+    entry->modifiedNs = InputFile::modifiedNs(info);
     entry->chunked = entry->file.size > kWholeFileLimit;
     entry->firstTask = int(m_tasks.size());
     const int index = int(m_entries.size());
@@ -93,7 +116,7 @@ bool ArchivePlan::sampleIsCompressible(const PlannedEntry &entry, Deflater &defl
     // Pieces from evenly spaced places; an unreadable file is left to its
     // compression tasks to report.
     InputFile file;
-    if (!file.open(entry.path))
+    if (!file.open(entry.folderFd, entry.path))
         return true;
     QByteArray sample(kSamplePieces * kSamplePiece, Qt::Uninitialized);
     qint64 size = 0;

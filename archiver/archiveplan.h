@@ -2,8 +2,9 @@
 
 #include "archivedfile.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
-#include <QStringList>
 #include <sys/types.h>
 #include <vector>
 
@@ -14,10 +15,15 @@ class JobProgress;
 struct PlannedEntry
 {
     ArchivedFile file;
-    // Where it is read from.
-    QString path;
+    // Where it is read from: a path below `folderFd` (the base folder, or
+    // the current folder for an absolute path).
+    int folderFd = -1;
+    QByteArray path;
     dev_t device = 0;
     ino_t inode = 0;
+    // Modification time when planned, in nanoseconds: a file whose time or
+    // size differs after reading changed while it was read.
+    qint64 modifiedNs = 0;
     // Read and deflated in chunks rather than as one buffer.
     bool chunked = false;
     // A chunked file whose data does not shrink: stored, not deflated.
@@ -44,6 +50,11 @@ struct CompressionTask
 class ArchivePlan final
 {
 public:
+    ArchivePlan() = default;
+    ~ArchivePlan();
+    ArchivePlan(const ArchivePlan &) = delete;
+    ArchivePlan &operator=(const ArchivePlan &) = delete;
+
     // Files up to this size are read and deflated as one buffer.
     static constexpr qint64 kWholeFileLimit = 16 * 1024 * 1024;
     static constexpr qint64 kChunkSize = 8 * 1024 * 1024;
@@ -51,7 +62,7 @@ public:
     // `baseFolder` empty means the current folder. `deflater` samples large
     // files to learn whether deflating them is worth it. False when the job
     // was cancelled meanwhile.
-    bool build(const QString &baseFolder, const QStringList &listEntries, Deflater &deflater,
+    bool build(const QString &baseFolder, const QList<QByteArray> &listEntries, Deflater &deflater,
                const JobProgress &progress);
 
     const std::vector<PlannedEntry> &entries() const { return m_entries; }
@@ -60,8 +71,8 @@ public:
     qint64 totalBytes() const { return m_totalBytes; }
 
     // The archive name of a list entry: relative, without ".", ".." or empty
-    // parts.
-    static QString archiveName(const QString &listEntry);
+    // parts; inner ".." parts take back the part before them.
+    static QByteArray archiveName(const QByteArray &listEntry);
 
 private:
     void planEntry(PlannedEntry *entry, Deflater &deflater);
@@ -70,4 +81,6 @@ private:
     std::vector<PlannedEntry> m_entries;
     std::vector<CompressionTask> m_tasks;
     qint64 m_totalBytes = 0;
+    // The base folder, open for the length of the run.
+    int m_baseFd = -1;
 };

@@ -10,8 +10,16 @@ struct ArchiveRequest
     // Folder the list entries are relative to; empty for the current folder.
     QString baseFolder;
     QString listFile;
-    // The list file is UTF-8 rather than Shift-JIS.
-    bool utf8List = false;
+    // How the list file carries names: Shift-JIS or UTF-8 text with "\" or
+    // "/" between folders, or the names' own bytes with "/" between folders
+    // and "%", line feed and carriage return escaped (see EntryName).
+    enum class ListEncoding
+    {
+        ShiftJis,
+        Utf8,
+        Bytes
+    };
+    ListEncoding listEncoding = ListEncoding::ShiftJis;
     // Write a self-extracting archive with this module in front.
     bool selfExtracting = false;
     QString sfxModule;

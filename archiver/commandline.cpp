@@ -135,7 +135,11 @@ bool CommandLine::parseSwitch(const QString &token, ArchiveRequest *request, QSt
     if (name.compare(QLatin1String("r-"), Qt::CaseInsensitive) == 0)
         return true;
     if (name.compare(QLatin1String("scsUTF-8"), Qt::CaseInsensitive) == 0) {
-        request->utf8List = true;
+        request->listEncoding = ArchiveRequest::ListEncoding::Utf8;
+        return true;
+    }
+    if (name.compare(QLatin1String("scsBYTES"), Qt::CaseInsensitive) == 0) {
+        request->listEncoding = ArchiveRequest::ListEncoding::Bytes;
         return true;
     }
     if (name.compare(QLatin1String("mem=ZipCrypto"), Qt::CaseInsensitive) == 0)

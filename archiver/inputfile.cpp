@@ -3,26 +3,88 @@
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// Paths up to this length go to the system in one piece; longer ones are
+// opened a few folders at a time (PATH_MAX is 4096 with its final zero).
+constexpr qsizetype kPieceLimit = 4000;
+
+// The folder that holds the last part of `path`, and that part's name. A
+// long path's folders are opened a piece at a time below `folderFd`; the
+// folder opened last is `*owned` (-1 when none was needed), which the caller
+// closes. False with errno set when a folder on the way cannot be opened.
+bool parentOf(int folderFd, const QByteArray &path, int *parentFd, QByteArray *name, int *owned)
+{
+    *owned = -1;
+    *parentFd = folderFd;
+    if (path.size() < kPieceLimit) {
+        *name = path;
+        return true;
+    }
+    const qsizetype last = path.lastIndexOf('/');
+    qsizetype start = 0;
+    while (start < last) {
+        qsizetype end = last;
+        if (end - start >= kPieceLimit)
+            end = path.lastIndexOf('/', start + kPieceLimit - 1);
+        if (end <= start) {
+            errno = ENAMETOOLONG;
+            break;
+        }
+        const QByteArray piece = path.mid(start, end - start);
+        const int next = ::openat(*parentFd, piece.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        const int saved = errno;
+        if (*owned >= 0)
+            ::close(*owned);
+        *owned = next;
+        errno = saved;
+        if (next < 0)
+            return false;
+        *parentFd = next;
+        start = end + 1;
+    }
+    if (start < last)
+        return false;
+    *name = path.mid(last + 1);
+    return true;
+}
+
+// Runs `call` on the folder and name of `path`; -1 with errno set on failure.
+template <typename Call> int onPath(int folderFd, const QByteArray &path, Call call)
+{
+    int parent = -1;
+    int owned = -1;
+    QByteArray name;
+    const int result =
+        parentOf(folderFd, path, &parent, &name, &owned) ? call(parent, name.constData()) : -1;
+    const int saved = errno;
+    if (owned >= 0)
+        ::close(owned);
+    errno = saved;
+    return result;
+}
+
+} // namespace
 
 InputFile::~InputFile()
 {
     close();
 }
 
-bool InputFile::open(const QString &path, dev_t device, ino_t inode)
+bool InputFile::open(int folderFd, const QByteArray &path, dev_t device, ino_t inode)
 {
     close();
-    const QByteArray name = QFile::encodeName(path);
-    m_fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    m_fd = onPath(folderFd, path, [](int parent, const char *name) {
+        return ::openat(parent, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    });
     if (m_fd < 0) {
         m_error = qt_error_string(errno);
         return false;
     }
     struct stat info;
-    if (::fstat(m_fd, &info) != 0) {
-        m_error = qt_error_string(errno);
+    if (!status(&info)) {
         close();
         return false;
     }
@@ -38,6 +100,14 @@ bool InputFile::open(const QString &path, dev_t device, ino_t inode)
     }
     m_size = info.st_size;
     return true;
+}
+
+bool InputFile::status(struct stat *info)
+{
+    if (::fstat(m_fd, info) == 0)
+        return true;
+    m_error = qt_error_string(errno);
+    return false;
 }
 
 qint64 InputFile::readAt(qint64 offset, char *buffer, qint64 length)
@@ -63,4 +133,20 @@ void InputFile::close()
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+}
+
+bool InputFile::statusOf(int folderFd, const QByteArray &path, struct stat *info, QString *error)
+{
+    const int result = onPath(folderFd, path, [info](int parent, const char *name) {
+        return ::fstatat(parent, name, info, 0);
+    });
+    if (result == 0)
+        return true;
+    *error = qt_error_string(errno);
+    return false;
+}
+
+qint64 InputFile::modifiedNs(const struct stat &info)
+{
+    return qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
 }

@@ -1,9 +1,12 @@
 #include "listfile.h"
 
+#include "engine/entryname.h"
+
 #include <QFile>
 #include <QStringDecoder>
 
-bool ListFile::read(const QString &path, bool utf8, QStringList *entries, QString *error)
+bool ListFile::read(const QString &path, ArchiveRequest::ListEncoding encoding,
+                    QList<QByteArray> *entries, QString *error)
 {
     entries->clear();
     QFile file(path);
@@ -16,8 +19,11 @@ bool ListFile::read(const QString &path, bool utf8, QStringList *entries, QStrin
         *error = QStringLiteral("Cannot read the list file %1: %2").arg(path, file.errorString());
         return false;
     }
-    QStringDecoder decoder = utf8 ? QStringDecoder(QStringDecoder::Utf8)
-                                  : QStringDecoder("Shift-JIS", QStringDecoder::Flag::Stateless);
+    if (encoding == ArchiveRequest::ListEncoding::Bytes)
+        return parseBytes(bytes, entries, error);
+    QStringDecoder decoder = encoding == ArchiveRequest::ListEncoding::Utf8
+                                 ? QStringDecoder(QStringDecoder::Utf8)
+                                 : QStringDecoder("Shift-JIS", QStringDecoder::Flag::Stateless);
     if (!decoder.isValid()) {
         *error = QStringLiteral("No Shift-JIS decoder is available for the list file");
         return false;
@@ -26,19 +32,46 @@ bool ListFile::read(const QString &path, bool utf8, QStringList *entries, QStrin
     return true;
 }
 
-QStringList ListFile::parse(const QString &text)
+namespace {
+
+// A line without its line end and one pair of enclosing quotes.
+template <typename Text> Text unquoted(Text line)
 {
-    QStringList entries;
+    if (line.endsWith('\r'))
+        line.chop(1);
+    if (line.size() >= 2 && line.startsWith('"') && line.endsWith('"'))
+        line = line.mid(1, line.size() - 2);
+    return line;
+}
+
+} // namespace
+
+QList<QByteArray> ListFile::parse(const QString &text)
+{
+    QList<QByteArray> entries;
     const QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.size() >= 2 && line.startsWith(QLatin1Char('"')) &&
-            line.endsWith(QLatin1Char('"')))
-            line = line.mid(1, line.size() - 2);
-        if (line.isEmpty())
-            continue;
-        entries.append(line.replace(QLatin1Char('\\'), QLatin1Char('/')));
+    for (const QString &line : lines) {
+        QString entry = unquoted(line);
+        if (!entry.isEmpty())
+            entries.append(entry.replace(QLatin1Char('\\'), QLatin1Char('/')).toUtf8());
     }
     return entries;
+}
+
+bool ListFile::parseBytes(const QByteArray &bytes, QList<QByteArray> *entries, QString *error)
+{
+    const QList<QByteArray> lines = bytes.split('\n');
+    for (const QByteArray &line : lines) {
+        const QByteArray entry = unquoted(line);
+        if (entry.isEmpty())
+            continue;
+        QByteArray name;
+        if (!EntryName::fromListBytes(entry, &name)) {
+            *error =
+                QStringLiteral("Malformed escape in the list file: ") + EntryName::display(entry);
+            return false;
+        }
+        entries->append(name);
+    }
+    return true;
 }

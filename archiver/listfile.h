@@ -1,17 +1,26 @@
 #pragma once
 
+#include "archiverequest.h"
+
+#include <QByteArray>
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 // The list of files to archive: one path per line, optionally in double
-// quotes, relative to the base folder, "\" or "/" separators, lines ending in
-// CR LF or LF. Shift-JIS unless it is marked as UTF-8.
+// quotes, relative to the base folder, lines ending in CR LF or LF. A text
+// list (Shift-JIS or UTF-8) takes "\" and "/" as separators; a byte list
+// holds the names' own bytes with "/" separators, and a backslash there is an
+// ordinary name character.
 class ListFile final
 {
 public:
-    // The entries with "/" separators, in file order; empty lines are skipped.
-    // False with an error text when the file cannot be read or decoded.
-    static bool read(const QString &path, bool utf8, QStringList *entries, QString *error);
+    // The entries as file name bytes with "/" separators, in file order;
+    // empty lines are skipped. False with an error text when the file cannot
+    // be read or decoded.
+    static bool read(const QString &path, ArchiveRequest::ListEncoding encoding,
+                     QList<QByteArray> *entries, QString *error);
     // The entries of already decoded list text.
-    static QStringList parse(const QString &text);
+    static QList<QByteArray> parse(const QString &text);
+    // The entries of a byte list; false for a malformed escape.
+    static bool parseBytes(const QByteArray &bytes, QList<QByteArray> *entries, QString *error);
 };

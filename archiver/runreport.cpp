@@ -1,5 +1,7 @@
 #include "runreport.h"
 
+#include "engine/entryname.h"
+
 #include <cstring>
 
 void RunReport::addFile(qint64 bytes)
@@ -8,9 +10,9 @@ void RunReport::addFile(qint64 bytes)
     m_bytes += bytes;
 }
 
-void RunReport::addLeftOut(const QString &name, const QString &reason)
+void RunReport::addLeftOut(const QByteArray &name, const QString &reason)
 {
-    m_leftOut.append(name + QLatin1String(": ") + reason);
+    m_leftOut.append(EntryName::display(name) + QLatin1String(": ") + reason);
 }
 
 QString RunReport::text() const
@@ -21,7 +23,8 @@ QString RunReport::text() const
     else if (!m_error.isEmpty())
         text = QStringLiteral("Error: ") + m_error + QLatin1Char('\n');
     else if (!m_leftOut.isEmpty())
-        text = QStringLiteral("Warning: %1 file(s) left out\n").arg(m_leftOut.size());
+        text = QStringLiteral("Warning: %1 file(s) left out or not saved exactly\n")
+                   .arg(m_leftOut.size());
     else
         text = QStringLiteral("Everything is Ok\n");
     if (!m_archive.isEmpty())
@@ -30,7 +33,7 @@ QString RunReport::text() const
     if (m_archiveBytes >= 0)
         text += QStringLiteral("Archive size: %1 bytes\n").arg(m_archiveBytes);
     if (!m_leftOut.isEmpty()) {
-        text += QStringLiteral("Left out:\n");
+        text += QStringLiteral("Left out or not saved exactly:\n");
         for (const QString &line : m_leftOut)
             text += QLatin1String("  ") + line + QLatin1Char('\n');
     }

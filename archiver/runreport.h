@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -11,7 +12,8 @@ public:
     void setArchive(const QString &path) { m_archive = path; }
     void addFile(qint64 bytes);
     void setArchiveBytes(qint64 bytes) { m_archiveBytes = bytes; }
-    void addLeftOut(const QString &name, const QString &reason);
+    // `name` is the file's name below the base folder, as bytes.
+    void addLeftOut(const QByteArray &name, const QString &reason);
     void setError(const QString &text) { m_error = text; }
     void setCancelled() { m_cancelled = true; }
 

@@ -8,7 +8,7 @@ TaskResult TaskCompressor::run(const PlannedEntry &entry, const CompressionTask 
 {
     TaskResult result;
     InputFile file;
-    if (!file.open(entry.path, entry.device, entry.inode)) {
+    if (!file.open(entry.folderFd, entry.path, entry.device, entry.inode)) {
         result.failed = true;
         result.error = file.errorString();
         return result;
@@ -23,6 +23,12 @@ TaskResult TaskCompressor::run(const PlannedEntry &entry, const CompressionTask 
     }
     result.inputBytes = length;
     result.endOfFile = length < task.length;
+    // A file that grew, shrank or was written to since the run was planned
+    // is stored as read, and reported.
+    struct stat now;
+    if (task.last && !result.endOfFile && file.status(&now))
+        result.changed =
+            now.st_size != entry.file.size || InputFile::modifiedNs(now) != entry.modifiedNs;
     result.crc = quint32(libdeflate_crc32(0, m_buffer.constData(), size_t(length)));
     if (!entry.chunked) {
         compressWhole(&result, length);

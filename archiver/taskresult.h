@@ -15,6 +15,9 @@ struct TaskResult
     bool deflated = false;
     // The file ended before the planned length: no chunk follows this one.
     bool endOfFile = false;
+    // The last task of a file found its size or modification time different
+    // from the planned ones: the file changed while it was read.
+    bool changed = false;
     // The file could not be opened or read; `error` says why.
     bool failed = false;
     QString error;

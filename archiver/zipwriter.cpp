@@ -1,6 +1,7 @@
 #include "zipwriter.h"
 
 #include "centraldirectoryfix.h"
+#include "engine/entryname.h"
 
 #include <QIODevice>
 #include <ctime>
@@ -100,14 +101,20 @@ bool ZipWriter::beginEntry(const EntryHeader &header)
         zipSetFlags(file, ZIP_WRITE_DATA_DESCRIPTOR);
     else
         zipClearFlags(file, ZIP_WRITE_DATA_DESCRIPTOR);
-    const QByteArray name = header.file.name.toUtf8();
+    // Names that are valid UTF-8 carry the UTF-8 flag; others keep their own
+    // bytes without it, which extractors on Unix restore as they are.
+    if (EntryName::isUtf8(header.file.name))
+        zipSetFlags(file, ZIP_ENCODING_UTF8);
+    else
+        zipClearFlags(file, ZIP_ENCODING_UTF8);
+    const QByteArray &name = header.file.name;
     const QByteArray extra = timestampField(header.file.modified);
     const int status = zipOpenNewFileInZip4_64(
         file, name.constData(), &info, extra.constData(), uInt(extra.size()), extra.constData(),
         uInt(extra.size()), nullptr, header.deflated ? Z_DEFLATED : 0, Z_DEFAULT_COMPRESSION, 1,
         -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, encrypted ? m_password.constData() : nullptr,
         descriptor ? 0 : uLong(header.crc), kMadeByUnix, 0, needsZip64(header.file.size) ? 1 : 0);
-    return check(status, QStringLiteral("Cannot add ") + header.file.name);
+    return check(status, QStringLiteral("Cannot add ") + EntryName::display(header.file.name));
 }
 
 bool ZipWriter::write(const char *data, qint64 size)

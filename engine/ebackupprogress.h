@@ -20,7 +20,10 @@ enum EBackupProgress
     OpeningArchiver = 9,
     CreatingListFile = 10,
     Archiving = 11,
-    CleaningUp = 12
+    CleaningUp = 12,
+    // result: the archive is written and kept, but files the rules keep are
+    // missing from it (the run's report names them)
+    BackupIncomplete = 13
 };
 
 Q_DECLARE_METATYPE(EBackupProgress)

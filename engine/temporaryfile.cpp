@@ -38,6 +38,17 @@ bool TemporaryFile::writeLine(const QString &text)
     return true;
 }
 
+bool TemporaryFile::writeLine(const QByteArray &bytes)
+{
+    if (!m_file)
+        return false;
+    if (m_file->write(bytes) != bytes.size() || m_file->write("\r\n", 2) != 2) {
+        m_failed = true;
+        return false;
+    }
+    return true;
+}
+
 bool TemporaryFile::close()
 {
     if (m_file) {

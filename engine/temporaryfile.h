@@ -26,6 +26,8 @@ public:
     // Writes `text` and CR LF. False when the file is not open or the text
     // could not be encoded or written.
     bool writeLine(const QString &text);
+    // Writes `bytes` as they are and CR LF.
+    bool writeLine(const QByteArray &bytes);
     // Flushes and closes the file. False when anything written since it was
     // opened did not reach the file (a full disk, for instance).
     bool close();

@@ -1,15 +1,18 @@
 #include "engine/vbackupper.h"
 
+#include "engine/backupscan.h"
+#include "engine/entryname.h"
 #include "engine/h7ziparchiver.h"
 #include "engine/temporaryfile.h"
+#include "engine/treewalk.h"
 #include "platform/platform.h"
 #include "project/vproject.h"
 
 #include <QDir>
-#include <QDirIterator>
-#include <QFileInfo>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -17,16 +20,20 @@ namespace {
 const char kShiftJis[] = "Shift-JIS";
 const char kUtf8[] = "UTF-8";
 const unsigned long kOutputSize = 16384;
+const unsigned long kMaxOutputSize = 256ul * 1024 * 1024;
 const int kSuccessWithWarning = 0x8101;
 const int kCancelled = 0x8020;
 const int kCallFailed = 0x8FFF;
+// Our archiver library: the archive is kept, but listed files were left out
+// or changed while they were read; its report names them.
+const int kInputSkipped = 0x801A;
 
 QString nativeSeparators(QString path)
 {
     return path.replace(QLatin1Char('/'), QLatin1Char('\\'));
 }
 
-// Whether every entry can be written in Shift-JIS; plain ASCII always can.
+// Whether every text can be written in Shift-JIS; plain ASCII always can.
 bool fitsShiftJis(const QStringList &texts)
 {
     QStringEncoder encoder(kShiftJis);
@@ -60,6 +67,25 @@ QString passwordSwitch(const QString &password)
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QStringLiteral("\"-p") + quoted + QLatin1Char('"');
 }
+// The output buffer for the archiver's report: the usual 16 KiB, or room for a
+// line on every listed file. Only the part the report uses is ever touched.
+std::size_t outputSize(const QList<QByteArray> &list)
+{
+    std::size_t size = kOutputSize;
+    for (const QByteArray &entry : list)
+        size += std::size_t(entry.size()) * 2 + 256;
+    return std::min<std::size_t>(size, kMaxOutputSize);
+}
+
+// Our archiver library reports in UTF-8; another one may use Shift-JIS.
+QString decodeOutput(const QByteArray &bytes)
+{
+    if (EntryName::isUtf8(bytes))
+        return QString::fromUtf8(bytes);
+    QStringDecoder decoder(kShiftJis);
+    return decoder.isValid() ? decoder.decode(bytes) : QString::fromLatin1(bytes);
+}
+
 } // namespace
 
 VBackupper::VBackupper(VProject *project, WId window, const QString &archivePath)
@@ -67,7 +93,7 @@ VBackupper::VBackupper(VProject *project, WId window, const QString &archivePath
 {}
 
 QString VBackupper::commandLine(const QString &archivePath, const QString &rootFolder,
-                                const QString &listFilePath, bool utf8) const
+                                const QString &listFilePath, ListEncoding encoding) const
 {
     const ArchiveRecord &archive = m_project->record().archive;
     QString options;
@@ -76,8 +102,10 @@ QString VBackupper::commandLine(const QString &archivePath, const QString &rootF
         if (!archive.SelfExtract)
             options += QStringLiteral(" -mem=ZipCrypto");
     }
-    if (utf8)
+    if (encoding == ListEncoding::Utf8)
         options += QStringLiteral(" -scsUTF-8");
+    else if (encoding == ListEncoding::Bytes)
+        options += QStringLiteral(" -scsBYTES");
     const QString kind =
         archive.SelfExtract ? QStringLiteral("-sfx7z.sfx") : QStringLiteral("-tzip");
     // Each field goes in once and literally: no placeholder expansion, so a
@@ -88,68 +116,26 @@ QString VBackupper::commandLine(const QString &archivePath, const QString &rootF
            nativeSeparators(listFilePath) + QLatin1Char('"');
 }
 
-bool VBackupper::scan(QStringList &list, const QString &folder)
+bool VBackupper::scan(QList<QByteArray> &list, const QString &folder)
 {
-    QSet<QString> inside;
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    if (!canonical.isEmpty())
-        inside.insert(canonical);
-    // The relative path of `folder` itself, with its trailing separator.
-    QString prefix = m_project->relativePath(folder);
-    const int status = prefix.isEmpty() ? int(RuleStatus::Normal)
-                                        : m_project->folderRuleStatus(prefix + QLatin1Char('/'));
-    if (!prefix.isEmpty())
-        prefix += QLatin1Char('/');
-    return scanFolder(list, folder, canonical, prefix, status, inside);
-}
-
-bool VBackupper::scanFolder(QStringList &list, const QString &folder,
-                            const QString &canonicalFolder, const QString &prefix, int folderStatus,
-                            QSet<QString> &inside)
-{
-    const RuleMatcher &rules = m_project->ruleMatcher();
-    QDir::Filters filters = QDir::Files | QDir::AllDirs | QDir::NoDotAndDotDot;
-    if (m_project->record().rule.IncludeSystems)
-        filters |= QDir::Hidden | QDir::System;
-    const QString nativePrefix = nativeSeparators(prefix);
-    QString relative = prefix; // reused for every entry of this folder
-    QDirIterator it(folder, filters);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        // The name as a view into the entry's path: no string of its own.
-        const QString path = info.filePath();
-        const QStringView name = QStringView(path).mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-        relative.truncate(prefix.size());
-        relative += name;
-        if (info.isDir()) {
-            // A link may lead back into a folder being walked: that would
-            // never end, so such a folder is not entered again. Only links
-            // can do that, so only they need resolving.
-            const QString canonical = info.isSymLink() ? info.canonicalFilePath()
-                                                       : canonicalFolder + QLatin1Char('/') + name;
-            if (canonical.isEmpty() || inside.contains(canonical))
-                continue;
-            const QString subPrefix = relative + QLatin1Char('/');
-            inside.insert(canonical);
-            const bool complete =
-                scanFolder(list, path, canonical, subPrefix, rules.folderStatus(subPrefix), inside);
-            inside.remove(canonical);
-            if (!complete)
-                return false;
-        } else if (info.isFile()) {
-            // Sockets, pipes and devices hold nothing an archive can keep.
-            // The folder was classified once; each file adds its own patterns.
-            if (rules.fileStatus(relative, folderStatus) != RuleStatus::Exclude)
-                list.append(nativePrefix + name);
-        }
-    }
-    return true;
+    BackupScan scan(m_project->ruleMatcher(), &list, &m_report);
+    TreeWalk walk(&scan);
+    walk.setListHidden(m_project->record().rule.IncludeSystems);
+    QString error;
+    bool missing = false;
+    if (walk.walk(folder, &error, &missing))
+        return true;
+    // A root folder that is not there holds no files; one that is there but
+    // cannot be read is reported.
+    if (!missing)
+        m_report.addMissing(QByteArray(), error);
+    return false;
 }
 
 void VBackupper::run()
 {
     m_result = BackupSucceeded;
+    m_report.clear();
     emit onProgress(CreatingWorkingDrive);
     Platform *platform = Platform::instance();
     const QString workFolder = platform->makePath(QString(), platform->applicationDataFolder(),
@@ -166,9 +152,9 @@ void VBackupper::run()
     }
     try {
         emit onProgress(CreatingFileList);
-        QStringList list;
-        const bool complete = scan(list, m_project->rootFolder());
-        if (complete && list.isEmpty())
+        QList<QByteArray> list;
+        scan(list, m_project->rootFolder());
+        if (list.isEmpty())
             m_result = NoEntryFile;
         if (m_result == BackupSucceeded)
             archive(list, platform->workingDriveRoot(drive));
@@ -179,7 +165,7 @@ void VBackupper::run()
     emit onProgress(EBackupProgress(m_result));
 }
 
-void VBackupper::archive(const QStringList &list, const QString &driveRoot)
+void VBackupper::archive(const QList<QByteArray> &list, const QString &driveRoot)
 {
     emit onProgress(OpeningArchiver);
     auto archiver = std::make_unique<H7ZipArchiver>(m_libraryFile);
@@ -197,19 +183,14 @@ void VBackupper::archive(const QStringList &list, const QString &driveRoot)
     const QString listPath = Platform::instance()->makePath(
         QString(), driveRoot, QStringLiteral("ziplist.lst"), QString());
     const QString rootFolder = m_project->rootFolder();
-    // Names that Shift-JIS cannot hold would silently miss the backup: then
-    // the list and the command line are written in UTF-8 and say so.
-    const bool utf8 =
-        hasCodec &&
-        (!fitsShiftJis(list) || !fitsShiftJis({commandLine(m_archivePath, rootFolder, listPath)}));
+    const ListEncoding encoding =
+        listEncoding(list, commandLine(m_archivePath, rootFolder, listPath));
     std::unique_ptr<TemporaryFile> listFile;
     if (hasCodec) {
-        listFile = std::make_unique<TemporaryFile>(driveRoot, QStringLiteral("ziplist.lst"), true,
-                                                   true, utf8 ? kUtf8 : kShiftJis);
-        bool written = true;
-        for (const QString &entry : list)
-            written = listFile->writeLine(QLatin1Char('"') + entry + QLatin1Char('"')) && written;
-        if (!listFile->close() || !written) {
+        listFile =
+            std::make_unique<TemporaryFile>(driveRoot, QStringLiteral("ziplist.lst"), true, true,
+                                            encoding == ListEncoding::ShiftJis ? kShiftJis : kUtf8);
+        if (!writeList(*listFile, list, encoding)) {
             // Without a complete list the archive would silently lack files.
             m_result = ArchiverError;
             return;
@@ -221,18 +202,58 @@ void VBackupper::archive(const QStringList &list, const QString &driveRoot)
         return;
     }
     int code = 0;
+    QString output;
     try {
-        const QString command = commandLine(m_archivePath, rootFolder, listFile->path(), utf8);
-        QStringEncoder encoder(utf8 ? kUtf8 : kShiftJis);
+        const QString command = commandLine(m_archivePath, rootFolder, listFile->path(), encoding);
+        const bool shiftJis = encoding == ListEncoding::ShiftJis;
+        QStringEncoder encoder(shiftJis ? kShiftJis : kUtf8);
         const QByteArray bytes = encoder.encode(command);
-        QByteArray output(int(kOutputSize), '\0');
-        code = archiver->command(m_window, bytes.constData(), output.data(), kOutputSize);
+        // Room for a report line on every listed file: the report is kept.
+        const std::size_t size = outputSize(list);
+        std::unique_ptr<char[]> buffer(new char[size]);
+        buffer[0] = '\0';
+        code = archiver->command(m_window, bytes.constData(), buffer.get(), (unsigned long)size);
+        buffer[size - 1] = '\0';
+        output = decodeOutput(QByteArray(buffer.get()));
     } catch (...) {
         code = kCallFailed;
     }
-    if (code != 0 && code != kSuccessWithWarning)
+    m_report.setArchiverReport(output, code == kInputSkipped);
+    if (code != 0 && code != kSuccessWithWarning && code != kInputSkipped)
         m_result = code == kCancelled ? ArchiveCanceled : ArchiverError;
+    else if (m_report.isIncomplete())
+        m_result = BackupIncomplete;
     // Clean-up in this order: the library, then the list file.
     archiver.reset();
     listFile.reset();
+}
+
+VBackupper::ListEncoding VBackupper::listEncoding(const QList<QByteArray> &list,
+                                                  const QString &command)
+{
+    QStringList texts;
+    texts.reserve(list.size() + 1);
+    for (const QByteArray &entry : list) {
+        if (!EntryName::fitsTextList(entry))
+            return ListEncoding::Bytes;
+        texts.append(QString::fromUtf8(entry));
+    }
+    texts.append(command);
+    // Names that Shift-JIS cannot hold would silently miss the backup.
+    return fitsShiftJis(texts) ? ListEncoding::ShiftJis : ListEncoding::Utf8;
+}
+
+bool VBackupper::writeList(TemporaryFile &file, const QList<QByteArray> &list,
+                           ListEncoding encoding) const
+{
+    bool written = true;
+    for (const QByteArray &entry : list) {
+        if (encoding == ListEncoding::Bytes) {
+            written = file.writeLine('"' + EntryName::toListBytes(entry) + '"') && written;
+        } else {
+            const QString text = nativeSeparators(QString::fromUtf8(entry));
+            written = file.writeLine(QLatin1Char('"') + text + QLatin1Char('"')) && written;
+        }
+    }
+    return file.close() && written;
 }

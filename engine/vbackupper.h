@@ -1,13 +1,15 @@
 #pragma once
 
+#include "engine/backupreport.h"
 #include "engine/ebackupprogress.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
-#include <QStringList>
 #include <QWidget>
 
+class TemporaryFile;
 class VProject;
 
 // One backup of one project, run to its end on the calling thread: working
@@ -22,17 +24,30 @@ public:
     void run();
     // The EBackupProgress result of the last run (0 before any).
     int result() const { return m_result; }
+    // What the last run could not save and what it noticed.
+    const BackupReport &report() const { return m_report; }
 
-    // Walks `folder` depth first in the order the file system lists it and
-    // appends every file the rules do not exclude, relative to the root folder
-    // with "\" separators. Links to folders are followed, but never into a
-    // folder the walk is already inside. False when the walk was abandoned.
-    bool scan(QStringList &list, const QString &folder);
+    // How the list file carries the names: Shift-JIS or UTF-8 text with "\"
+    // between folders, or the names' own bytes with "/" between folders (for
+    // names that text cannot carry exactly: a backslash, a control
+    // character, bytes that are not UTF-8).
+    enum class ListEncoding
+    {
+        ShiftJis,
+        Utf8,
+        Bytes
+    };
 
-    // The archiver command for this project's options. `utf8` marks a list
-    // file (and command line) written in UTF-8 instead of Shift-JIS.
+    // Walks the root folder `folder` (see TreeWalk) and appends every file the
+    // rules do not exclude as its path below the root, in bytes with "/"
+    // separators; what cannot be read goes into the report. False when the
+    // root itself cannot be opened as a folder.
+    bool scan(QList<QByteArray> &list, const QString &folder);
+
+    // The archiver command for this project's options and list encoding.
     QString commandLine(const QString &archivePath, const QString &rootFolder,
-                        const QString &listFilePath, bool utf8 = false) const;
+                        const QString &listFilePath,
+                        ListEncoding encoding = ListEncoding::ShiftJis) const;
 
     // The archiver library to load instead of the usual one.
     void setArchiverLibrary(const QString &fileName) { m_libraryFile = fileName; }
@@ -41,13 +56,15 @@ signals:
     void onProgress(EBackupProgress value);
 
 private:
-    bool scanFolder(QStringList &list, const QString &folder, const QString &canonicalFolder,
-                    const QString &prefix, int folderStatus, QSet<QString> &inside);
-    void archive(const QStringList &list, const QString &driveRoot);
+    void archive(const QList<QByteArray> &list, const QString &driveRoot);
+    static ListEncoding listEncoding(const QList<QByteArray> &list, const QString &command);
+    // Writes the list file; false when it is incomplete.
+    bool writeList(TemporaryFile &file, const QList<QByteArray> &list, ListEncoding encoding) const;
 
     WId m_window;
     VProject *m_project;
     QString m_archivePath;
     int m_result = 0;
     QString m_libraryFile;
+    BackupReport m_report;
 };

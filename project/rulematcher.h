@@ -44,6 +44,10 @@ public:
     // for all of its files.
     int fileStatus(QStringView relativePath, int folderStatus) const;
 
+    // Whether an Include Files pattern can take a file back into the backup
+    // even from an excluded folder.
+    bool takesFilesBack() const { return !m_includes.isEmpty(); }
+
     // ReadOnly, System or Hidden as the entry's attributes say (the later
     // ones win), or Normal. "Not writable" means no write permission bit at
     // all, so that a read-only file shows as such also for the superuser.

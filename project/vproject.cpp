@@ -314,6 +314,7 @@ int VProject::backup(const QString &archivePath)
     connect(&backupper, &VBackupper::onProgress, this, &VProject::onProgress);
     backupper.run();
     const int result = backupper.result();
+    m_lastReport = backupper.report();
     disconnect(&backupper, &VBackupper::onProgress, this, &VProject::onProgress);
     return result;
 }
@@ -347,6 +348,8 @@ QString VProject::progressText(int value)
         return tr("Archiving");
     case CleaningUp:
         return tr("Cleanupping");
+    case BackupIncomplete:
+        return tr("Backuped, but some files could not be saved");
     default:
         return QString();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/backupreport.h"
 #include "engine/ebackupprogress.h"
 #include "project/passwordcipher.h"
 #include "project/projectrecord.h"
@@ -99,6 +100,8 @@ public:
     // returns the EBackupProgress result (0 on success). Each step and the
     // result are announced as status texts.
     int backup(const QString &archivePath);
+    // What the last backup could not save and what it noticed.
+    const BackupReport &lastReport() const { return m_lastReport; }
     // The archiver library to load instead of the usual one (tests).
     void setArchiverLibrary(const QString &fileName) { m_archiverLibrary = fileName; }
     // The status text of a step or result; empty for other values.
@@ -137,4 +140,5 @@ private:
     Clock m_clock;
     QString m_error;
     QString m_archiverLibrary;
+    BackupReport m_lastReport;
 };

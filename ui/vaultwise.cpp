@@ -356,6 +356,10 @@ void Vaultwise::AtBackup()
     m_backupRunning = false;
     if (result == BackupSucceeded) {
         m_project->advanceCounter(true);
+    } else if (result == BackupIncomplete) {
+        // The archive is kept: the counter moves on like after a success.
+        m_project->advanceCounter(true);
+        warnIncomplete(path);
     } else if (result == ArchiverCreateFailed || result == CodecMissing) {
         warn(tr("DLL error"), tr("Invalid DLL call. Please re-install this program"));
     } else {
@@ -367,6 +371,23 @@ void Vaultwise::AtBackup()
         m_closeAfterBackup = false;
         AtClose();
     }
+}
+
+void Vaultwise::warnIncomplete(const QString &archivePath)
+{
+    // The box names the first files; the whole report can be long.
+    const int shown = 20;
+    const QStringList missing = m_project->lastReport().missing();
+    QString text =
+        tr("The archive %1 was written, but some files could not be saved.").arg(archivePath);
+    if (!missing.isEmpty()) {
+        text += QStringLiteral("\n\n") + missing.mid(0, shown).join(QLatin1Char('\n'));
+        if (missing.size() > shown)
+            text += QStringLiteral("\n") + tr("... and %1 more").arg(missing.size() - shown);
+    } else {
+        text += QStringLiteral("\n\n") + m_project->lastReport().archiverReport().trimmed();
+    }
+    warn(tr("Backup incomplete"), text);
 }
 
 // --- project display ---------------------------------------------------------

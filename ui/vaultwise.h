@@ -90,6 +90,8 @@ private:
     QMessageBox::StandardButton ask(const QString &title, const QString &text,
                                     QMessageBox::StandardButtons buttons,
                                     QMessageBox::StandardButton defaultButton);
+    // Names what an incomplete backup into `archivePath` could not save.
+    void warnIncomplete(const QString &archivePath);
     void warn(const QString &title, const QString &text);
     QString projectFileFilter() const;
 

@@ -24,7 +24,6 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#define PATH_BYTES 4096
 #define PASSWORD_BYTES 1024
 #define BUFFER_BYTES (256 * 1024)
 #define PASSWORD_ATTEMPTS 3
@@ -73,39 +72,62 @@ static int parse_arguments(int argc, char **argv, struct options *options)
     return 0;
 }
 
-/* Creates every missing folder of `path` (a folder path). */
+/* Creates every missing folder of `path`, the folder the user named. */
 static int make_folders(const char *path)
 {
-    char buffer[PATH_BYTES];
     size_t length = strlen(path);
-    if (length == 0 || length >= sizeof buffer)
+    char *buffer = malloc(length + 1);
+    if (length == 0 || buffer == NULL) {
+        free(buffer);
+        errno = EINVAL;
         return -1;
+    }
     memcpy(buffer, path, length + 1);
-    for (size_t i = 1; i <= length; ++i) {
+    int result = 0;
+    for (size_t i = 1; i <= length && result == 0; ++i) {
         if (buffer[i] != '/' && buffer[i] != '\0')
             continue;
         const char kept = buffer[i];
         buffer[i] = '\0';
         if (mkdir(buffer, 0777) != 0 && errno != EEXIST)
-            return -1;
+            result = -1;
         buffer[i] = kept;
     }
-    return 0;
+    free(buffer);
+    return result;
 }
 
-/* Creates the folders above the file `path`. */
-static int make_parent_folders(const char *path)
+/* Opens (creating it when missing) each folder of the first `length` bytes
+   of `name` below `root`, one part at a time, so that no path length limit
+   applies and no link on the way is followed out of the target. Returns the
+   last folder's descriptor (a duplicate of `root` for no folder), or -1 with
+   errno set. */
+static int open_folders(int root, const char *name, size_t length)
 {
-    char buffer[PATH_BYTES];
-    const char *slash = strrchr(path, '/');
-    if (slash == NULL || slash == path)
-        return 0;
-    size_t length = (size_t)(slash - path);
-    if (length >= sizeof buffer)
-        return -1;
-    memcpy(buffer, path, length);
-    buffer[length] = '\0';
-    return make_folders(buffer);
+    int fd = dup(root);
+    size_t start = 0;
+    while (fd >= 0 && start < length) {
+        const char *slash = memchr(name + start, '/', length - start);
+        size_t end = slash ? (size_t)(slash - name) : length;
+        size_t part = end - start;
+        if (part > 0) {
+            char *folder = strndup(name + start, part);
+            int next = -1;
+            if (folder != NULL) {
+                if (mkdirat(fd, folder, 0777) != 0 && errno != EEXIST)
+                    next = -1;
+                else
+                    next = openat(fd, folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            }
+            int saved = errno;
+            free(folder);
+            close(fd);
+            errno = saved;
+            fd = next;
+        }
+        start = end + 1;
+    }
+    return fd;
 }
 
 /* Names that would land outside the target folder are refused. */
@@ -350,78 +372,113 @@ static int copy_entry(unzFile archive, const unz_file_info64 *info, const char *
     return failed || !ended || crc != info->crc || total != info->uncompressed_size ? -1 : 0;
 }
 
-/* Extracts the current entry below `folder`; 0 on success. The data goes to
-   a temporary file that gets the entry's name only when it is complete and
-   its CRC is right. */
-static int extract_entry(unzFile archive, const struct options *options, const char *password,
-                         unsigned char *in, unsigned char *out)
+/* The current entry's name (zero-terminated, allocated) and extra field. */
+static int entry_header(unzFile archive, unz_file_info64 *info, char **name, unsigned char **extra)
 {
-    unz_file_info64 info;
-    char name[PATH_BYTES];
-    unsigned char extra[1024];
-    if (unzGetCurrentFileInfo64(archive, &info, name, sizeof name, extra, sizeof extra, NULL, 0) !=
-        UNZ_OK) {
-        fprintf(stderr, "Cannot read the archive directory.\n");
+    *name = NULL;
+    *extra = NULL;
+    if (unzGetCurrentFileInfo64(archive, info, NULL, 0, NULL, 0, NULL, 0) != UNZ_OK)
+        return -1;
+    *name = malloc((size_t)info->size_filename + 1);
+    *extra = malloc((size_t)info->size_file_extra + 1);
+    if (*name == NULL || *extra == NULL)
+        return -1;
+    if (unzGetCurrentFileInfo64(archive, info, *name, info->size_filename + 1, *extra,
+                                info->size_file_extra, NULL, 0) != UNZ_OK)
+        return -1;
+    (*name)[info->size_filename] = '\0';
+    return 0;
+}
+
+/* Writes the current entry into the folder `parent` under `base`; 0 on
+   success. The data goes to a temporary file that gets the entry's name only
+   when it is complete and its CRC is right. */
+static int write_entry(unzFile archive, const unz_file_info64 *info, const char *name,
+                       const unsigned char *extra, int parent, const char *base,
+                       const struct options *options, const char *password, unsigned char *in,
+                       unsigned char *out)
+{
+    struct stat existing;
+    if (!options->overwrite && fstatat(parent, base, &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        fprintf(stderr, "Exists, not overwritten (use -o): %s\n", name);
         return -1;
     }
-    size_t extra_size = info.size_file_extra < sizeof extra ? info.size_file_extra : 0;
-    if (!is_safe_name(name)) {
-        fprintf(stderr, "Skipped unsafe name: %s\n", name);
-        return -1;
+    static unsigned serial = 0;
+    char temporary[64];
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        snprintf(temporary, sizeof temporary, ".sfx%ld-%u.tmp", (long)getpid(), serial++);
+        fd = openat(parent, temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
     }
-    char target[PATH_BYTES];
-    if (snprintf(target, sizeof target, "%s/%s", options->folder, name) >= (int)sizeof target) {
-        fprintf(stderr, "Name too long: %s\n", name);
-        return -1;
-    }
-    size_t length = strlen(target);
-    if (target[length - 1] == '/') {
-        if (make_folders(target) == 0)
-            return 0;
-        perror(target);
-        return -1;
-    }
-    if (make_parent_folders(target) != 0) {
-        perror(target);
-        return -1;
-    }
-    if (!options->overwrite && access(target, F_OK) == 0) {
-        fprintf(stderr, "Exists, not overwritten (use -o): %s\n", target);
-        return -1;
-    }
-    char temporary[PATH_BYTES + 16];
-    snprintf(temporary, sizeof temporary, "%s.sfxXXXXXX", target);
-    int fd = mkstemp(temporary);
     if (fd < 0) {
-        perror(target);
+        fprintf(stderr, "%s: %s\n", name, strerror(errno));
         return -1;
     }
     printf("  extracting: %s\n", name);
-    int failed = copy_entry(archive, &info, password, fd, in, out) != 0;
+    int failed = copy_entry(archive, info, password, fd, in, out) != 0;
     if (failed)
         fprintf(stderr, "Damaged data or wrong password: %s\n", name);
+    /* The archive's permission bits, as the umask allows them. */
+    mode_t mask = umask(0);
+    umask(mask);
     mode_t mode = 0;
-    if ((info.version >> 8) == HOST_UNIX)
-        mode = (mode_t)((info.external_fa >> 16) & 0777);
-    if (mode == 0) {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
+    if ((info->version >> 8) == HOST_UNIX)
+        mode = (mode_t)((info->external_fa >> 16) & 0777);
+    if (mode == 0)
+        mode = 0666;
+    mode &= ~mask;
     struct timespec times[2];
-    times[0].tv_sec = times[1].tv_sec = entry_time(&info, extra, extra_size);
+    times[0].tv_sec = times[1].tv_sec = entry_time(info, extra, info->size_file_extra);
     times[0].tv_nsec = times[1].tv_nsec = 0;
     if (!failed && (fchmod(fd, mode) != 0 || futimens(fd, times) != 0))
         failed = 1;
     if (close(fd) != 0)
         failed = 1;
-    if (!failed && rename(temporary, target) != 0) {
-        perror(target);
+    if (!failed && renameat(parent, temporary, parent, base) != 0) {
+        fprintf(stderr, "%s: %s\n", name, strerror(errno));
         failed = 1;
     }
     if (failed)
-        unlink(temporary);
+        unlinkat(parent, temporary, 0);
     return failed ? -1 : 0;
+}
+
+/* Extracts the current entry below the folder `root`; 0 on success. */
+static int extract_entry(unzFile archive, int root, const struct options *options,
+                         const char *password, unsigned char *in, unsigned char *out)
+{
+    unz_file_info64 info;
+    char *name = NULL;
+    unsigned char *extra = NULL;
+    int result = -1;
+    if (entry_header(archive, &info, &name, &extra) != 0) {
+        fprintf(stderr, "Cannot read the archive directory.\n");
+    } else if (strlen(name) != info.size_filename || !is_safe_name(name)) {
+        fprintf(stderr, "Skipped unsafe name: %s\n", name);
+    } else if ((info.version >> 8) == HOST_UNIX && S_ISLNK((mode_t)(info.external_fa >> 16))) {
+        fprintf(stderr, "Skipped a symbolic link (not extracted): %s\n", name);
+    } else {
+        size_t length = strlen(name);
+        const char *slash = strrchr(name, '/');
+        int is_folder = name[length - 1] == '/';
+        size_t folder_length = is_folder ? length : slash ? (size_t)(slash - name) : 0;
+        int parent = open_folders(root, name, folder_length);
+        if (parent < 0)
+            fprintf(stderr, "%s: %s\n", name, strerror(errno));
+        else if (is_folder)
+            result = 0;
+        else
+            result =
+                write_entry(archive, &info, name, extra, parent,
+                            name + folder_length + (slash ? 1 : 0), options, password, in, out);
+        if (parent >= 0)
+            close(parent);
+    }
+    free(name);
+    free(extra);
+    return result;
 }
 
 static unzFile open_self(const char *program)
@@ -449,7 +506,9 @@ int main(int argc, char **argv)
         unzClose(archive);
         return 2;
     }
-    if (make_folders(options.folder) != 0) {
+    int root = -1;
+    if (make_folders(options.folder) != 0 ||
+        (root = open(options.folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC)) < 0) {
         perror(options.folder);
         unzClose(archive);
         return 2;
@@ -463,7 +522,7 @@ int main(int argc, char **argv)
     int failures = 0;
     int status = unzGoToFirstFile(archive);
     while (status == UNZ_OK) {
-        if (extract_entry(archive, &options, password, in, out) != 0)
+        if (extract_entry(archive, root, &options, password, in, out) != 0)
             ++failures;
         status = unzGoToNextFile(archive);
     }
@@ -473,6 +532,7 @@ int main(int argc, char **argv)
     }
     free(in);
     free(out);
+    close(root);
     unzClose(archive);
     memset(password, 0, sizeof password);
     if (failures > 0) {

@@ -8,13 +8,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
 
 namespace {
 const int kFolders = 5000;
@@ -40,18 +41,23 @@ void makeTree(const QString &root)
     }
 }
 
-qsizetype bareWalk(const QString &folder)
+// The least any walk must do: readdir on every folder, d_type for the kind.
+qsizetype bareWalk(int parent, const char *name)
 {
+    const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (dir == nullptr)
+        return 0;
     qsizetype count = 0;
-    QDirIterator it(folder, QDir::Files | QDir::AllDirs | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        if (info.isDir())
-            count += bareWalk(info.filePath());
-        else if (info.isFile())
+    while (const dirent *entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        if (entry->d_type == DT_DIR)
+            count += bareWalk(::dirfd(dir), entry->d_name);
+        else if (entry->d_type == DT_REG)
             ++count;
     }
+    ::closedir(dir);
     return count;
 }
 
@@ -94,9 +100,10 @@ int main(int argc, char *argv[])
     VBackupper backupper(&project, 0, QString());
 
     qsizetype bareCount = 0, kept = 0;
-    const double bare = bestOf([&] { bareCount = bareWalk(root); });
+    const QByteArray rootBytes = QFile::encodeName(root);
+    const double bare = bestOf([&] { bareCount = bareWalk(AT_FDCWD, rootBytes.constData()); });
     const double scan = bestOf([&] {
-        QStringList list;
+        QList<QByteArray> list;
         backupper.scan(list, root);
         kept = list.size();
     });
@@ -107,7 +114,7 @@ int main(int argc, char *argv[])
     });
     std::printf("files walked      %lld, kept by the rules %lld\n", qlonglong(bareCount),
                 qlonglong(kept));
-    std::printf("bare walk         %8.1f ms\n", bare);
+    std::printf("bare readdir walk %8.1f ms\n", bare);
     std::printf("scan + classify   %8.1f ms   ratio to bare walk %.2f\n", scan, scan / bare);
     std::printf("find -type f      %8.1f ms   ratio scan/find %.2f\n", find, scan / find);
     delete settings;

@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QStringDecoder>
 #include <QtTest>
+#include <algorithm>
+#include <cstdio>
 #include <sys/stat.h>
 
 Q_DECLARE_METATYPE(QList<int>)
@@ -29,6 +31,7 @@ private slots:
     void runResults();
     void listFileFormat();
     void namesOutsideShiftJisUseUtf8();
+    void namesTextCannotCarryUseTheByteList();
     void incompleteLibraryWritesNoListFile();
     void missingLibrary();
     void emptyProjectNeverLoadsTheLibrary();
@@ -106,30 +109,33 @@ void TestVBackupper::commandLine_data()
     QTest::addColumn<bool>("selfExtract");
     QTest::addColumn<bool>("encryption");
     QTest::addColumn<QString>("password");
-    QTest::addColumn<bool>("utf8");
+    QTest::addColumn<int>("encoding");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("zip") << false << false << "" << false
+    QTest::newRow("zip") << false << false << "" << 0
                          << R"(a -tzip "D:\Backup\B.zip" -r-  "C:\Data\" @"Y:\ziplist.lst")";
     QTest::newRow("zip encrypted")
-        << false << true << "secret" << false
+        << false << true << "secret" << 0
         << R"(a -tzip "D:\Backup\B.zip" -r- -psecret -mem=ZipCrypto "C:\Data\" @"Y:\ziplist.lst")";
-    QTest::newRow("sfx") << true << false << "" << false
+    QTest::newRow("sfx") << true << false << "" << 0
                          << R"(a -sfx7z.sfx "D:\Backup\B.zip" -r-  "C:\Data\" @"Y:\ziplist.lst")";
     QTest::newRow("sfx encrypted")
-        << true << true << "secret" << false
+        << true << true << "secret" << 0
         << R"(a -sfx7z.sfx "D:\Backup\B.zip" -r- -psecret "C:\Data\" @"Y:\ziplist.lst")";
     QTest::newRow("password kept literally")
-        << false << true << "%1%2" << false
+        << false << true << "%1%2" << 0
         << R"(a -tzip "D:\Backup\B.zip" -r- -p%1%2 -mem=ZipCrypto "C:\Data\" @"Y:\ziplist.lst")";
     QTest::newRow("password with blank and quote quoted")
-        << false << true << "my \"pw\"" << false
+        << false << true << "my \"pw\"" << 0
         << R"(a -tzip "D:\Backup\B.zip" -r- "-pmy ""pw""" -mem=ZipCrypto "C:\Data\" @"Y:\ziplist.lst")";
     QTest::newRow("password ignored without encryption")
-        << false << false << "secret" << false
+        << false << false << "secret" << 0
         << R"(a -tzip "D:\Backup\B.zip" -r-  "C:\Data\" @"Y:\ziplist.lst")";
     QTest::newRow("utf8 list")
-        << false << false << "" << true
+        << false << false << "" << 1
         << R"(a -tzip "D:\Backup\B.zip" -r-  -scsUTF-8 "C:\Data\" @"Y:\ziplist.lst")";
+    QTest::newRow("byte list")
+        << false << true << "pw" << 2
+        << R"(a -tzip "D:\Backup\B.zip" -r- -ppw -mem=ZipCrypto -scsBYTES "C:\Data\" @"Y:\ziplist.lst")";
 }
 
 void TestVBackupper::commandLine()
@@ -137,7 +143,7 @@ void TestVBackupper::commandLine()
     QFETCH(bool, selfExtract);
     QFETCH(bool, encryption);
     QFETCH(QString, password);
-    QFETCH(bool, utf8);
+    QFETCH(int, encoding);
     VProject *project = makeProject();
     ProjectRecord record = project->record();
     record.archive.SelfExtract = selfExtract;
@@ -146,7 +152,8 @@ void TestVBackupper::commandLine()
     project->setRecord(record);
     VBackupper backupper(project, 0, QString());
     QTEST(backupper.commandLine(QStringLiteral("D:/Backup/B.zip"), QStringLiteral("C:/Data"),
-                                QStringLiteral("Y:/ziplist.lst"), utf8),
+                                QStringLiteral("Y:/ziplist.lst"),
+                                VBackupper::ListEncoding(encoding)),
           "expected");
 }
 
@@ -166,14 +173,14 @@ void TestVBackupper::scanListsFilesTheRulesKeep()
     QVERIFY(writeFile(m_root + QStringLiteral("/temp/keep.txt"), "k"));
     QVERIFY(QDir().mkpath(m_root + QStringLiteral("/empty/inner")));
     VBackupper backupper(project, 0, QString());
-    QStringList list;
+    QList<QByteArray> list;
     QVERIFY(backupper.scan(list, m_root));
-    QStringList sorted = list;
-    sorted.sort();
-    QCOMPARE(sorted, QStringList({"a.txt", "s\\b.txt", "s\\deep\\c.txt", "temp\\keep.txt"}));
+    QList<QByteArray> sorted = list;
+    std::sort(sorted.begin(), sorted.end());
+    QCOMPARE(sorted, QList<QByteArray>({"a.txt", "s/b.txt", "s/deep/c.txt", "temp/keep.txt"}));
     // Depth first: a folder's files follow it directly.
-    const int b = int(list.indexOf(QStringLiteral("s\\b.txt")));
-    const int c = int(list.indexOf(QStringLiteral("s\\deep\\c.txt")));
+    const int b = int(list.indexOf("s/b.txt"));
+    const int c = int(list.indexOf("s/deep/c.txt"));
     QVERIFY(qAbs(b - c) == 1);
 }
 
@@ -183,17 +190,17 @@ void TestVBackupper::scanHiddenOnlyWithIncludeSystems()
     QVERIFY(writeFile(m_root + QStringLiteral("/.hidden"), "h"));
     QVERIFY(writeFile(m_root + QStringLiteral("/.config/inner.txt"), "i"));
     QVERIFY(writeFile(m_root + QStringLiteral("/shown.txt"), "s"));
-    QStringList list;
+    QList<QByteArray> list;
     VBackupper(project, 0, QString()).scan(list, m_root);
-    QCOMPARE(list, QStringList({"shown.txt"}));
+    QCOMPARE(list, QList<QByteArray>({"shown.txt"}));
 
     ProjectRecord record = project->record();
     record.rule.IncludeSystems = true;
     project->setRecord(record);
     list.clear();
     VBackupper(project, 0, QString()).scan(list, m_root);
-    list.sort();
-    QCOMPARE(list, QStringList({".config\\inner.txt", ".hidden", "shown.txt"}));
+    std::sort(list.begin(), list.end());
+    QCOMPARE(list, QList<QByteArray>({".config/inner.txt", ".hidden", "shown.txt"}));
 }
 
 void TestVBackupper::scanFollowsLinksButNotLoops()
@@ -205,10 +212,14 @@ void TestVBackupper::scanFollowsLinksButNotLoops()
     QVERIFY(QFile::link(outside, m_root + QStringLiteral("/linked")));
     QVERIFY(QFile::link(m_root, m_root + QStringLiteral("/sub/up"))); // back to the root
     QVERIFY(QFile::link(m_root + QStringLiteral("/sub"), m_root + QStringLiteral("/sub/self")));
-    QStringList list;
-    QVERIFY(VBackupper(project, 0, QString()).scan(list, m_root));
-    list.sort();
-    QCOMPARE(list, QStringList({"linked\\o.txt", "sub\\f.txt"}));
+    QList<QByteArray> list;
+    VBackupper backupper(project, 0, QString());
+    QVERIFY(backupper.scan(list, m_root));
+    std::sort(list.begin(), list.end());
+    QCOMPARE(list, QList<QByteArray>({"linked/o.txt", "sub/f.txt"}));
+    // The links back into the walk are named, and the archive stays complete.
+    QCOMPARE(backupper.report().noteCount(), 2);
+    QVERIFY(!backupper.report().isIncomplete());
 }
 
 void TestVBackupper::scanSkipsSpecialFiles()
@@ -220,9 +231,16 @@ void TestVBackupper::scanSkipsSpecialFiles()
     QVERIFY(writeFile(m_root + QStringLiteral("/plain.txt"), "p"));
     QCOMPARE(::mkfifo(QFile::encodeName(m_root + QStringLiteral("/pipe")).constData(), 0600), 0);
     QVERIFY(QFile::link(m_root + QStringLiteral("/nowhere"), m_root + QStringLiteral("/dangling")));
-    QStringList list;
-    QVERIFY(VBackupper(project, 0, QString()).scan(list, m_root));
-    QCOMPARE(list, QStringList({"plain.txt"}));
+    QList<QByteArray> list;
+    VBackupper backupper(project, 0, QString());
+    QVERIFY(backupper.scan(list, m_root));
+    QCOMPARE(list, QList<QByteArray>({"plain.txt"}));
+    // Each is named as a note; none makes the archive incomplete.
+    const QString notes = backupper.report().notes().join(QLatin1Char('\n'));
+    QVERIFY2(notes.contains(QStringLiteral("pipe: a FIFO")), qPrintable(notes));
+    QVERIFY2(notes.contains(QStringLiteral("dangling: a link that leads nowhere")),
+             qPrintable(notes));
+    QVERIFY(!backupper.report().isIncomplete());
 }
 
 void TestVBackupper::runResults_data()
@@ -232,6 +250,7 @@ void TestVBackupper::runResults_data()
     QTest::newRow("success") << QByteArray("0") << int(BackupSucceeded);
     QTest::newRow("success with warnings") << QByteArray("0x8101") << int(BackupSucceeded);
     QTest::newRow("cancelled") << QByteArray("0x8020") << int(ArchiveCanceled);
+    QTest::newRow("archive kept, files left out") << QByteArray("0x801A") << int(BackupIncomplete);
     QTest::newRow("error") << QByteArray("0x8002") << int(ArchiverError);
     QTest::newRow("negative") << QByteArray("-1") << int(ArchiverError);
 }
@@ -293,6 +312,31 @@ void TestVBackupper::namesOutsideShiftJisUseUtf8()
     QVERIFY(log.left(log.indexOf("\n--\n")).contains(" -r-  -scsUTF-8 \""));
     QCOMPARE(log.mid(log.indexOf("\n--\n") + 4),
              QStringLiteral("\"caf\u00e9 \U0001F600.txt\"\r\n").toUtf8());
+}
+
+void TestVBackupper::namesTextCannotCarryUseTheByteList()
+{
+    // A backslash, a line feed, a percent sign and bytes that are not UTF-8.
+    VProject *project = makeProject();
+    const QByteArray root = QFile::encodeName(m_root);
+    QVERIFY(writeFile(m_root + QStringLiteral("/x/y.txt"), "real"));
+    QVERIFY(writeFile(QFile::decodeName(root + "/x\\y.txt"), "other"));
+    QVERIFY(writeFile(QFile::decodeName(root + "/a\nb%.txt"), "n"));
+    const QByteArray rawName = root + "/r\xe9sum\xe9.txt";
+    FILE *file = std::fopen(rawName.constData(), "w");
+    QVERIFY(file != nullptr);
+    std::fclose(file);
+    VBackupper backupper(project, 0, QStringLiteral("/b/B.zip"));
+    backupper.setArchiverLibrary(QStringLiteral(FAKE_ARCHIVER_COMPLETE));
+    backupper.run();
+    QCOMPARE(backupper.result(), int(BackupSucceeded));
+    const QByteArray log = fakeLog();
+    QVERIFY(log.left(log.indexOf("\n--\n")).contains(" -scsBYTES \""));
+    QList<QByteArray> lines = log.mid(log.indexOf("\n--\n") + 4).split('\n');
+    QCOMPARE(lines.takeLast(), QByteArray());
+    std::sort(lines.begin(), lines.end());
+    QCOMPARE(lines, QList<QByteArray>({"\"a%0Ab%25.txt\"\r", "\"r\xe9sum\xe9.txt\"\r",
+                                       "\"x/y.txt\"\r", "\"x\\y.txt\"\r"}));
 }
 
 void TestVBackupper::incompleteLibraryWritesNoListFile()
@@ -370,7 +414,9 @@ void TestVBackupper::projectBackupAnnouncesSteps()
                           "Creating list file for archive", "Archiving", "Successfully backuped"}));
     QCOMPARE(VProject::progressText(12), QStringLiteral("Cleanupping"));
     QCOMPARE(VProject::progressText(5), QStringLiteral("Codec doesn't installed"));
-    QCOMPARE(VProject::progressText(13), QString());
+    QCOMPARE(VProject::progressText(13),
+             QStringLiteral("Backuped, but some files could not be saved"));
+    QCOMPARE(VProject::progressText(14), QString());
     spy.clear();
     project->onProgress(EBackupProgress(-1));
     QCOMPARE(spy.count(), 0);

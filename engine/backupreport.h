@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// What one backup run could not save, and what it noticed: files and folders
+// the rules keep but the run could not store (each with its reason, making
+// the archive incomplete), notes on entries that hold no file content or lead
+// out of the walk, and the archiver's own report.
+class BackupReport final
+{
+public:
+    void clear();
+    // `name` is a path below the root folder, as bytes.
+    void addMissing(const QByteArray &name, const QString &reason);
+    void addNote(const QByteArray &name, const QString &reason);
+    // The archiver's report text, and whether it says that listed files were
+    // left out or changed while they were read.
+    void setArchiverReport(const QString &text, bool filesMissing);
+
+    // Files the rules keep are missing from the archive.
+    bool isIncomplete() const { return !m_missing.isEmpty() || m_archiverMissing; }
+    int missingCount() const { return int(m_missing.size()); }
+    int noteCount() const { return int(m_notes.size()); }
+    const QStringList &missing() const { return m_missing; }
+    const QStringList &notes() const { return m_notes; }
+    QString archiverReport() const { return m_archiver; }
+    // Everything above as text for a person, empty when there is nothing.
+    QString text() const;
+
+private:
+    QStringList m_missing;
+    QStringList m_notes;
+    QString m_archiver;
+    bool m_archiverMissing = false;
+};
