@@ -16,11 +16,6 @@
 
 namespace {
 
-QString text(const char *source)
-{
-    return QCoreApplication::translate("TreeWalk", source);
-}
-
 QString systemError(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -69,10 +64,11 @@ bool isPseudoType(long type)
 QString specialKind(mode_t mode)
 {
     if (S_ISFIFO(mode))
-        return text("a FIFO (named pipe), which holds no file content");
+        return QCoreApplication::translate("TreeWalk",
+                                           "a FIFO (named pipe), which holds no file content");
     if (S_ISSOCK(mode))
-        return text("a socket, which holds no file content");
-    return text("a device, which holds no file content");
+        return QCoreApplication::translate("TreeWalk", "a socket, which holds no file content");
+    return QCoreApplication::translate("TreeWalk", "a device, which holds no file content");
 }
 
 } // namespace
@@ -142,7 +138,8 @@ void TreeWalk::walkFolder(int fd, QByteArray &relative, dev_t device)
         if (entry == nullptr) {
             if (errno != 0) {
                 m_visitor->unreadable(relative, true,
-                                      text("listing stopped: %1").arg(systemError(errno)));
+                                      QCoreApplication::translate("TreeWalk", "listing stopped: %1")
+                                          .arg(systemError(errno)));
             }
             break;
         }
@@ -196,8 +193,9 @@ void TreeWalk::visitLink(int folderFd, const char *name, QByteArray &relative, d
         const int code = errno;
         if (code == ENOENT || code == ENOTDIR || code == ELOOP) {
             if (m_listHidden)
-                m_visitor->special(relative,
-                                   text("a link that leads nowhere (%1)").arg(systemError(code)));
+                m_visitor->special(relative, QCoreApplication::translate(
+                                                 "TreeWalk", "a link that leads nowhere (%1)")
+                                                 .arg(systemError(code)));
         } else {
             m_visitor->unreadable(relative, false, systemError(code));
         }
@@ -208,7 +206,9 @@ void TreeWalk::visitLink(int folderFd, const char *name, QByteArray &relative, d
     else if (S_ISDIR(info.st_mode))
         enterFolder(folderFd, name, relative, device, true);
     else if (m_listHidden)
-        m_visitor->special(relative, text("a link to %1").arg(specialKind(info.st_mode)));
+        m_visitor->special(
+            relative,
+            QCoreApplication::translate("TreeWalk", "a link to %1").arg(specialKind(info.st_mode)));
 }
 
 void TreeWalk::enterFolder(int folderFd, const char *name, QByteArray &relative, dev_t parentDevice,
@@ -243,18 +243,23 @@ QString TreeWalk::refusal(int fd, const struct stat &info, dev_t parentDevice, b
 {
     const Identity identity{info.st_dev, info.st_ino};
     if (viaLink && m_ancestors.contains(identity))
-        return text("a link to a folder that holds the root folder, not followed");
+        return QCoreApplication::translate(
+            "TreeWalk", "a link to a folder that holds the root folder, not followed");
     const auto seen = m_visited.constFind(identity);
     if (seen != m_visited.constEnd()) {
         if (seen->isEmpty())
-            return text("a link to the root folder, not followed");
-        return text("the same folder as %1, which is saved there").arg(EntryName::display(*seen));
+            return QCoreApplication::translate("TreeWalk",
+                                               "a link to the root folder, not followed");
+        return QCoreApplication::translate("TreeWalk",
+                                           "the same folder as %1, which is saved there")
+            .arg(EntryName::display(*seen));
     }
     if (info.st_dev != parentDevice) {
         struct statfs system;
         if ((::fstatfs(fd, &system) == 0 && isPseudoType(long(system.f_type))) ||
             (m_devIsMounted && info.st_dev == m_devDevice))
-            return text("a system file system (such as /proc or /dev), not entered");
+            return QCoreApplication::translate(
+                "TreeWalk", "a system file system (such as /proc or /dev), not entered");
     }
     return QString();
 }

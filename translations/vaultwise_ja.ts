@@ -57,6 +57,25 @@
     </message>
 </context>
 <context>
+    <name>BackupReport</name>
+    <message>
+        <source>(the root folder)</source>
+        <translation>(ルートフォルダー)</translation>
+    </message>
+    <message>
+        <source>Not saved (%1):</source>
+        <translation>保存されなかったもの (%1):</translation>
+    </message>
+    <message>
+        <source>Notes (%1):</source>
+        <translation>注記 (%1):</translation>
+    </message>
+    <message>
+        <source>Archiver:</source>
+        <translation>アーカイバー:</translation>
+    </message>
+</context>
+<context>
     <name>ProgressDialog</name>
     <message>
         <source>Creating archive</source>
@@ -474,6 +493,14 @@ Are you okey to overwrite ?</source>
         <source>Failed to backup silent</source>
         <translation>サイレントバックアップに失敗しました</translation>
     </message>
+    <message>
+        <source>Backup incomplete</source>
+        <translation>バックアップは不完全です</translation>
+    </message>
+    <message>
+        <source>The archive %1 was written, but some files could not be saved.</source>
+        <translation>アーカイブ %1 は作成されましたが、一部のファイルを保存できませんでした。</translation>
+    </message>
 </context>
 <context>
     <name>StringListEditor</name>
@@ -632,6 +659,49 @@ Do you save this template ?</source>
     </message>
 </context>
 <context>
+    <name>TreeWalk</name>
+    <message>
+        <source>a FIFO (named pipe), which holds no file content</source>
+        <translation>名前付きパイプのため、ファイルの内容がありません</translation>
+    </message>
+    <message>
+        <source>a socket, which holds no file content</source>
+        <translation>ソケットのため、ファイルの内容がありません</translation>
+    </message>
+    <message>
+        <source>a device, which holds no file content</source>
+        <translation>デバイスのため、ファイルの内容がありません</translation>
+    </message>
+    <message>
+        <source>listing stopped: %1</source>
+        <translation>一覧の読み取りが中断しました: %1</translation>
+    </message>
+    <message>
+        <source>a link that leads nowhere (%1)</source>
+        <translation>リンク先が存在しません (%1)</translation>
+    </message>
+    <message>
+        <source>a link to %1</source>
+        <translation>%1 へのリンク</translation>
+    </message>
+    <message>
+        <source>a link to a folder that holds the root folder, not followed</source>
+        <translation>ルートフォルダーを含むフォルダーへのリンクのため、たどりません</translation>
+    </message>
+    <message>
+        <source>a link to the root folder, not followed</source>
+        <translation>ルートフォルダーへのリンクのため、たどりません</translation>
+    </message>
+    <message>
+        <source>the same folder as %1, which is saved there</source>
+        <translation>%1 と同じフォルダーのため、そちらに保存されます</translation>
+    </message>
+    <message>
+        <source>a system file system (such as /proc or /dev), not entered</source>
+        <translation>システムのファイルシステム (プロセス情報やデバイス) のため、入りません</translation>
+    </message>
+</context>
+<context>
     <name>VProject</name>
     <message>
         <source>$empty</source>
@@ -721,6 +791,10 @@ Do you save this template ?</source>
         <source>Cleanupping</source>
         <translation>後片付けをしています</translation>
     </message>
+    <message>
+        <source>Backuped, but some files could not be saved</source>
+        <translation>バックアップしましたが、一部のファイルを保存できませんでした</translation>
+    </message>
 </context>
 <context>
     <name>Vaultwise</name>
@@ -809,6 +883,18 @@ Is any file locked or opened?</source>
     <message>
         <source>Project saved as template</source>
         <translation>プロジェクトをテンプレートとして保存しました</translation>
+    </message>
+    <message>
+        <source>The archive %1 was written, but some files could not be saved.</source>
+        <translation>アーカイブ %1 は作成されましたが、一部のファイルを保存できませんでした。</translation>
+    </message>
+    <message>
+        <source>... and %1 more</source>
+        <translation>... ほか %1 件</translation>
+    </message>
+    <message>
+        <source>Backup incomplete</source>
+        <translation>バックアップは不完全です</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,456 @@
+#include "settings/inistore.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QMap>
+#include <QProcess>
+#include <QThread>
+#include <QtTest>
+#include <cerrno>
+#include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// What an extracted file holds: its bytes, permission bits and time.
+struct Extracted
+{
+    QByteArray content;
+    int mode = 0;
+    qint64 modified = 0;
+    bool operator==(const Extracted &other) const
+    {
+        return content == other.content && mode == other.mode && modified == other.modified;
+    }
+};
+
+using Tree = QMap<QByteArray, Extracted>;
+
+const qint64 kFileTime = 1600000000; // 2020-09-13, far from the test's own time
+const int kFileMode = 0640;
+
+// Creates `path` (bytes, "/" between folders, any length) below `root`, one
+// folder at a time so that no path length limit applies.
+bool makeFile(const QString &root, const QByteArray &path, const QByteArray &content)
+{
+    int fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY);
+    const QList<QByteArray> parts = path.split('/');
+    for (qsizetype i = 0; fd >= 0 && i + 1 < parts.size(); ++i) {
+        ::mkdirat(fd, parts.at(i).constData(), 0755);
+        const int next = ::openat(fd, parts.at(i).constData(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = next;
+    }
+    if (fd < 0)
+        return false;
+    const int file =
+        ::openat(fd, parts.last().constData(), O_WRONLY | O_CREAT | O_TRUNC, kFileMode);
+    bool ok = file >= 0 &&
+              ::write(file, content.constData(), size_t(content.size())) == ssize_t(content.size());
+    const struct timespec times[2] = {{kFileTime, 0}, {kFileTime, 0}};
+    ok = ok && ::fchmod(file, kFileMode) == 0 && ::futimens(file, times) == 0;
+    if (file >= 0)
+        ::close(file);
+    ::close(fd);
+    return ok;
+}
+
+// Every regular file below the folder `fd`, by its path in bytes.
+void collect(int fd, const QByteArray &prefix, Tree *tree)
+{
+    DIR *dir = ::fdopendir(fd);
+    if (dir == nullptr)
+        return;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        struct stat info;
+        if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(info.st_mode)) {
+            const int child = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_DIRECTORY);
+            if (child >= 0)
+                collect(child, prefix + name + '/', tree);
+        } else if (S_ISREG(info.st_mode)) {
+            Extracted file;
+            file.mode = int(info.st_mode & 07777);
+            file.modified = info.st_mtime;
+            const int in = ::openat(::dirfd(dir), entry->d_name, O_RDONLY);
+            char buffer[65536];
+            ssize_t got = 0;
+            while (in >= 0 && (got = ::read(in, buffer, sizeof buffer)) > 0)
+                file.content.append(buffer, got);
+            if (in >= 0)
+                ::close(in);
+            tree->insert(prefix + name, file);
+        } else {
+            tree->insert(prefix + name, Extracted{"(not a regular file)", 0, 0});
+        }
+    }
+    ::closedir(dir);
+}
+
+Tree collectTree(const QString &folder)
+{
+    Tree tree;
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0)
+        collect(fd, QByteArray(), &tree);
+    return tree;
+}
+
+QByteArray describe(const Tree &tree)
+{
+    QByteArray text;
+    for (auto it = tree.constBegin(); it != tree.constEnd(); ++it)
+        text += it.key().left(120).toPercentEncoding("/") + " (" +
+                QByteArray::number(it.key().size()) + " bytes) mode " +
+                QByteArray::number(it->mode, 8) + " time " + QByteArray::number(it->modified) +
+                " content " + it->content.left(40) + '\n';
+    return text;
+}
+
+bool run(const QString &program, const QStringList &arguments, QByteArray *output = nullptr)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    const bool done = process.waitForFinished(120000) &&
+                      process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (output)
+        *output = process.readAll();
+    return done;
+}
+
+} // namespace
+
+// Trees a user may really have (any bytes in names, very long paths, links
+// without end, unreadable folders, files that change while they are read),
+// backed up by the real program with -b and read back with unzip, 7zz and
+// bsdtar: every kept file comes back exactly, or the run names it and exits 5.
+class TestHostileTrees : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void namesComeBackExactly_data();
+    void namesComeBackExactly();
+    void selfExtractorTakesLongNamesAndRefusesLinks();
+    void unreadableEntriesMakeTheArchiveIncomplete();
+    void linkGraphsEnd();
+    void fileShrinkingWhileRead();
+
+private:
+    void writeProject(bool includeSystems = false, bool selfExtract = false);
+    ProgramRun backup();
+    int counter() const;
+    QString archive(int number, const char *extension = "zip") const;
+
+    TestHome *m_home = nullptr;
+    QString m_root;
+    QString m_backup;
+};
+
+void TestHostileTrees::init()
+{
+    m_home = new TestHome;
+    m_root = m_home->path() + QStringLiteral("/R");
+    m_backup = m_home->path() + QStringLiteral("/backup");
+    QVERIFY(QDir().mkpath(m_root));
+    QVERIFY(QDir().mkpath(m_backup));
+    QVERIFY(writeFile(m_home->dataFolder() + QStringLiteral("/Vaultwise.ini"),
+                      "[Option]\nLanguage=1\nLoadPrevProject=false\n"));
+}
+
+void TestHostileTrees::cleanup()
+{
+    // Folders the test made unreadable must be removable again.
+    QProcess::execute(QStringLiteral("chmod"),
+                      {QStringLiteral("-R"), QStringLiteral("u+rwx"), m_home->path()});
+    delete m_home;
+    m_home = nullptr;
+}
+
+void TestHostileTrees::writeProject(bool includeSystems, bool selfExtract)
+{
+    QVERIFY(writeFile(m_home->dataFolder() + QStringLiteral("/Projects/p.vwp"),
+                      "[Project]\nTitle=Hostile\n[Root]\nRootFolder=" + QFile::encodeName(m_root) +
+                          "\n[Write]\nBackupFolder=" + QFile::encodeName(m_backup) +
+                          "\n[Naming]\nPattern=B<%n>\nCounter=5\n[Rule]\nFolderNest=true\n"
+                          "IncludeSystems=" +
+                          (includeSystems ? "true" : "false") +
+                          "\n[Archive]\nSelfExtract=" + (selfExtract ? "true" : "false") + "\n"));
+}
+
+ProgramRun TestHostileTrees::backup()
+{
+    return runProgramWithoutDisplay({QStringLiteral("-bp")});
+}
+
+int TestHostileTrees::counter() const
+{
+    return IniStore(m_home->dataFolder() + QStringLiteral("/Projects/p.vwp"))
+        .intValue(QStringLiteral("Naming"), QStringLiteral("Counter"), -1);
+}
+
+QString TestHostileTrees::archive(int number, const char *extension) const
+{
+    return m_backup + QStringLiteral("/B%1.%2")
+                          .arg(number, 2, 10, QLatin1Char('0'))
+                          .arg(QLatin1String(extension));
+}
+
+void TestHostileTrees::namesComeBackExactly_data()
+{
+    QTest::addColumn<QList<QByteArray>>("names");
+    QTest::addColumn<QStringList>("tools");
+    const QByteArray folder250 = QByteArray(246, 'd') + ".dir";
+    QByteArray longPath;
+    for (int i = 0; i < 18; ++i)
+        longPath += folder250 + QByteArray::number(i % 10) + '/';
+    longPath += "end.txt";
+    QTest::newRow("backslash beside a real folder")
+        << QList<QByteArray>({"x/y.txt", "x\\y.txt", "\\lead", "a\\b\\c/d\\e.txt"})
+        << QStringList({"unzip", "7zz"});
+    QTest::newRow("control characters")
+        << QList<QByteArray>({"new\nline.txt", "carriage\r.txt", "tab\there", "bell\a/x.txt"})
+        << QStringList({"unzip", "7zz"});
+    QTest::newRow("bytes that are not UTF-8")
+        << QList<QByteArray>({"r\xe9sum\xe9.txt", "Fotos_\xe9t\xe9/strand.jpg",
+                              "Fotos_\xe9t\xe9/\xff\xfe.bin", "half\xe3\x81.txt"})
+        << QStringList({"unzip", "bsdtar"});
+    QTest::newRow("dashes, quotes, percent signs, blanks, long names")
+        << QList<QByteArray>({"-rf.txt", "--", "\"quoted\".txt", "100%25 %0A.txt", " both ends ",
+                              QByteArray(251, 'n') + ".txt", "日本/ファイル.txt",
+                              "caf\xc3\xa9 \xf0\x9f\x98\x80.txt"})
+        << QStringList({"unzip", "7zz", "bsdtar"});
+    QTest::newRow("path beyond 4096 bytes")
+        << QList<QByteArray>({longPath, "short.txt"}) << QStringList({"bsdtar"});
+}
+
+void TestHostileTrees::namesComeBackExactly()
+{
+    QFETCH(QList<QByteArray>, names);
+    QFETCH(QStringList, tools);
+    Tree expected;
+    for (const QByteArray &name : names) {
+        const QByteArray content = "content of " + name.toPercentEncoding();
+        QVERIFY2(makeFile(m_root, name, content), name.toPercentEncoding().constData());
+        expected.insert(name, Extracted{content, kFileMode, kFileTime});
+    }
+    writeProject();
+    const ProgramRun run = backup();
+    QVERIFY2(run.exitCode == 0, run.errors.constData());
+    QCOMPARE(counter(), 6);
+    for (const QString &tool : tools) {
+        const QString out = m_home->path() + QStringLiteral("/out-") + tool;
+        QVERIFY(QDir().mkpath(out));
+        QStringList arguments;
+        if (tool == QLatin1String("unzip"))
+            arguments = {QStringLiteral("-q"), QStringLiteral("-^"), archive(5),
+                         QStringLiteral("-d"), out};
+        else if (tool == QLatin1String("7zz"))
+            arguments = {QStringLiteral("x"), QStringLiteral("-y"), QStringLiteral("-o") + out,
+                         archive(5)};
+        else
+            arguments = {QStringLiteral("-xf"), archive(5), QStringLiteral("-C"), out};
+        QByteArray output;
+        QVERIFY2(::run(tool, arguments, &output), output.constData());
+        Tree got = collectTree(out);
+        // Only unzip is asked to restore permission bits exactly.
+        if (tool != QLatin1String("unzip")) {
+            for (Extracted &file : got)
+                file.mode = kFileMode;
+        }
+        const QByteArray message =
+            tool.toUtf8() + " gave:\n" + describe(got) + "expected:\n" + describe(expected);
+        QVERIFY2(got == expected, message.constData());
+    }
+}
+
+void TestHostileTrees::selfExtractorTakesLongNamesAndRefusesLinks()
+{
+    QByteArray longPath;
+    for (int i = 0; i < 20; ++i)
+        longPath += QByteArray(240, char('a' + i)) + '/';
+    longPath += "deep.txt";
+    const QList<QByteArray> names = {longPath, "x\\y.txt", "r\xe9sum\xe9.txt", "plain.txt"};
+    Tree expected;
+    for (const QByteArray &name : names) {
+        QVERIFY(makeFile(m_root, name, "sfx " + name.right(8)));
+        expected.insert(name, Extracted{"sfx " + name.right(8), kFileMode & ~022, kFileTime});
+    }
+    writeProject(false, true);
+    const ProgramRun run = backup();
+    QVERIFY2(run.exitCode == 0, run.errors.constData());
+    const QString out = m_home->path() + QStringLiteral("/sfx-out");
+    QByteArray output;
+    QVERIFY2(::run(QStringLiteral("sh"),
+                   {QStringLiteral("-c"), QStringLiteral("umask 022 && exec \"$0\" -d \"$1\""),
+                    archive(5, "exe"), out},
+                   &output),
+             output.constData());
+    const Tree got = collectTree(out);
+    QVERIFY2(got == expected, describe(got).constData());
+
+    // An archive from elsewhere with a link entry: the link is refused and
+    // named, the file beside it extracted.
+    const QString linkZip = m_home->path() + QStringLiteral("/link.zip");
+    QVERIFY(QFile::link(QStringLiteral("/etc/passwd"), m_root + QStringLiteral("/pw")));
+    QVERIFY(::run(QStringLiteral("sh"),
+                  {QStringLiteral("-c"),
+                   QStringLiteral("cd \"$0\" && zip -q -y \"$1\" pw plain.txt"), m_root, linkZip}));
+    const QString linkSfx = m_home->path() + QStringLiteral("/link.exe");
+    QVERIFY(
+        ::run(QStringLiteral("sh"),
+              {QStringLiteral("-c"),
+               QStringLiteral("cat \"$0\" \"$1\" > \"$2\" && chmod +x \"$2\" && zip -q -A \"$2\""),
+               QStringLiteral(VW_BIN_DIR "/7z.sfx"), linkZip, linkSfx}));
+    const QString linkOut = m_home->path() + QStringLiteral("/link-out");
+    QProcess process;
+    process.start(linkSfx, {QStringLiteral("-d"), linkOut});
+    QVERIFY(process.waitForFinished());
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY(process.readAllStandardError().contains("symbolic link (not extracted): pw"));
+    QVERIFY(QFileInfo(linkOut + QStringLiteral("/plain.txt")).isFile());
+    QVERIFY(!QFileInfo::exists(linkOut + QStringLiteral("/pw")));
+}
+
+void TestHostileTrees::unreadableEntriesMakeTheArchiveIncomplete()
+{
+    QVERIFY(makeFile(m_root, "ok.txt", "ok"));
+    QVERIFY(makeFile(m_root, "locked/secret.txt", "s"));
+    QVERIFY(makeFile(m_root, "sub/noread.txt", "n"));
+    QVERIFY(makeFile(m_root, "sub/fine.txt", "f"));
+    writeProject(true);
+    QVERIFY(QDir().mkpath(m_home->path() + QStringLiteral("/run")));
+    // The run is an ordinary user's: root reads everything.
+    QCOMPARE(QProcess::execute(QStringLiteral("chown"),
+                               {QStringLiteral("-R"), QStringLiteral("nobody"), m_home->path()}),
+             0);
+    QCOMPARE(::chmod(QFile::encodeName(m_home->path()).constData(), 0755), 0);
+    QCOMPARE(::chmod(QFile::encodeName(m_root + QStringLiteral("/locked")).constData(), 0), 0);
+    QCOMPARE(::chmod(QFile::encodeName(m_root + QStringLiteral("/sub/noread.txt")).constData(), 0),
+             0);
+    const QString home = m_home->path() + QStringLiteral("/home");
+    QProcess process;
+    process.start(QStringLiteral("runuser"),
+                  {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
+                   QStringLiteral("env"), QStringLiteral("-u"), QStringLiteral("DISPLAY"),
+                   QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("HOME=") + home,
+                   QStringLiteral("XDG_DATA_HOME=") + home + QStringLiteral("/.local/share"),
+                   QStringLiteral("XDG_RUNTIME_DIR=") + m_home->path() + QStringLiteral("/run"),
+                   QStringLiteral(VW_BIN_DIR "/vaultwise"), QStringLiteral("-bp")});
+    QVERIFY(process.waitForFinished(120000));
+    const QByteArray errors = process.readAllStandardError();
+    QCOMPARE(process.exitCode(), 5);
+    QVERIFY2(errors.contains("locked/: Permission denied"), errors.constData());
+    QVERIFY2(errors.contains("sub/noread.txt: Permission denied"), errors.constData());
+    QVERIFY2(!errors.contains("fine.txt"), errors.constData());
+    // The archive with everything else is kept, and the counter moved on.
+    QCOMPARE(counter(), 6);
+    QByteArray listing;
+    QVERIFY(::run(QStringLiteral("unzip"), {QStringLiteral("-Z1"), archive(5)}, &listing));
+    QCOMPARE(listing, QByteArray("ok.txt\nsub/fine.txt\n"));
+}
+
+void TestHostileTrees::linkGraphsEnd()
+{
+    // Thirty folders, each with two links to the next: 2^30 paths, 30 folders.
+    const int count = 30;
+    for (int i = 0; i < count; ++i)
+        QVERIFY(makeFile(m_root, "d" + QByteArray::number(i) + "/f.txt", QByteArray::number(i)));
+    for (int i = 0; i + 1 < count; ++i) {
+        const QString folder = m_root + QStringLiteral("/d%1").arg(i);
+        const QString next = QStringLiteral("../d%1").arg(i + 1);
+        QVERIFY(QFile::link(next, folder + QStringLiteral("/a")));
+        QVERIFY(QFile::link(next, folder + QStringLiteral("/b")));
+    }
+    QVERIFY(QFile::link(QStringLiteral("/proc/self"), m_root + QStringLiteral("/me")));
+    QVERIFY(QFile::link(QStringLiteral(".."), m_root + QStringLiteral("/up")));
+    QVERIFY(QFile::link(QStringLiteral("/"), m_root + QStringLiteral("/top")));
+    QVERIFY(QFile::link(QStringLiteral("."), m_root + QStringLiteral("/d0/here")));
+    writeProject(true);
+    // The harness's time limit is the bound: a walk without end fails here.
+    const ProgramRun run = backup();
+    QVERIFY2(run.exitCode == 0, run.errors.constData());
+    const QString out = m_home->path() + QStringLiteral("/out");
+    QVERIFY(QDir().mkpath(out));
+    QVERIFY(::run(QStringLiteral("unzip"),
+                  {QStringLiteral("-q"), archive(5), QStringLiteral("-d"), out}));
+    const Tree got = collectTree(out);
+    // Each folder's file once, wherever the walk met the folder first.
+    QMap<QByteArray, int> seen;
+    for (auto it = got.constBegin(); it != got.constEnd(); ++it) {
+        QVERIFY2(it.key().endsWith("/f.txt"), it.key().constData());
+        ++seen[it->content];
+    }
+    QCOMPARE(seen.size(), count);
+    for (const int times : std::as_const(seen))
+        QCOMPARE(times, 1);
+}
+
+void TestHostileTrees::fileShrinkingWhileRead()
+{
+    // Large enough that the run is still reading when it is stopped.
+    const qint64 size = 256ll * 1024 * 1024;
+    const QString big = m_root + QStringLiteral("/big.bin");
+    {
+        QFile file(big);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QByteArray block(1024 * 1024, Qt::Uninitialized);
+        quint32 value = 12345;
+        for (qint64 done = 0; done < size; done += block.size()) {
+            for (char &c : block) {
+                value = value * 1103515245u + 12345u;
+                c = char(value >> 24);
+            }
+            QVERIFY(file.write(block) == block.size());
+        }
+    }
+    QVERIFY(makeFile(m_root, "small.txt", "small"));
+    writeProject();
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(VW_BIN_DIR "/vaultwise"), {QStringLiteral("-bp")});
+    QVERIFY(process.waitForStarted());
+    // Once archive data is being written, the plan is made: stop the run,
+    // cut the file to 1 MB as another program would, and let it go on.
+    QDir backupFolder(m_backup);
+    bool stopped = false;
+    for (int i = 0; i < 60000 && !stopped && process.state() == QProcess::Running; ++i) {
+        const QFileInfoList files = backupFolder.entryInfoList(QDir::Files | QDir::Hidden);
+        if (!files.isEmpty() && files.first().size() > 0) {
+            ::kill(pid_t(process.processId()), SIGSTOP);
+            stopped = true;
+        } else {
+            QThread::usleep(500);
+        }
+    }
+    QVERIFY2(stopped, "the run ended before the file could be cut");
+    QVERIFY(QFile::resize(big, 1024 * 1024));
+    ::kill(pid_t(process.processId()), SIGCONT);
+    QVERIFY(process.waitForFinished(120000));
+    const QByteArray errors = process.readAllStandardError();
+    QCOMPARE(process.exitCode(), 5);
+    QVERIFY2(errors.contains("big.bin: changed while it was read"), errors.constData());
+    QCOMPARE(counter(), 6);
+    // What was read is in the archive with a CRC that matches it.
+    QByteArray output;
+    QVERIFY2(::run(QStringLiteral("unzip"), {QStringLiteral("-tq"), archive(5)}, &output),
+             output.constData());
+    QVERIFY(::run(QStringLiteral("unzip"),
+                  {QStringLiteral("-p"), archive(5), QStringLiteral("small.txt")}, &output));
+    QCOMPARE(output, QByteArray("small"));
+}
+
+QTEST_GUILESS_MAIN(TestHostileTrees)
+#include "tst_hostiletrees.moc"
