@@ -45,6 +45,9 @@ void SelfExtractorTest::initTestCase()
 
 void SelfExtractorTest::moduleNeedsOnlyTheCLibrary()
 {
+#ifdef VW_SANITIZED_BUILD
+    QSKIP("The sanitizer build's module links the sanitizer runtimes; the normal build checks");
+#endif
     const ExternalTool::Result ldd = ExternalTool::run(QStringLiteral("ldd"), {kModule});
     QCOMPARE(ldd.exitCode, 0);
     const QStringList lines =
