@@ -89,6 +89,7 @@ private slots:
     void untouchedNewProjectClosesWithoutQuestion();
     void exitAsksOnce();
     void columnsReturnOnEveryShow();
+    void widerWindowWidensEveryColumn();
     void toolBarsReturnAtTheNextStart();
 
 private:
@@ -1167,6 +1168,27 @@ void TestVaultwise::columnsReturnOnEveryShow()
     m_window->showNormal();
     for (int column = 0; column < 3; ++column)
         QCOMPARE(view()->columnWidth(column), stored[column]);
+}
+
+// Maximised, the window shares its width among the columns: the Type column
+// grows with the others instead of the last column taking all.
+void TestVaultwise::widerWindowWidensEveryColumn()
+{
+    openWindow();
+    const QList<int> normal = {300, 80, 100};
+    for (int column = 0; column < 3; ++column)
+        view()->setColumnWidth(column, normal[column]);
+    const int width = view()->width();
+    m_window->resize(m_window->width() + width, m_window->height());
+    QTRY_COMPARE(view()->width(), 2 * width);
+    for (int column = 0; column < 3; ++column)
+        QVERIFY2(qAbs(view()->columnWidth(column) - 2 * normal[column]) <= 1,
+                 qPrintable(QString::number(view()->columnWidth(column))));
+    // Back to the former size, back to the former widths.
+    m_window->resize(m_window->width() - width, m_window->height());
+    QTRY_COMPARE(view()->width(), width);
+    for (int column = 0; column < 3; ++column)
+        QVERIFY(qAbs(view()->columnWidth(column) - normal[column]) <= 1);
 }
 
 void TestVaultwise::toolBarsReturnAtTheNextStart()
