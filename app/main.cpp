@@ -1,3 +1,4 @@
+#include "app/programarguments.h"
 #include "app/silentcommand.h"
 #include "app/silentprocess.h"
 #include "app/vaultwiseapplication.h"
@@ -24,18 +25,7 @@ bool answeredInformationArgument(int argc, char *argv[])
         return true;
     }
     if (std::strcmp(argv[1], "--help") == 0) {
-        std::printf("Usage: vaultwise [PROJECT.vwp]\n"
-                    "       vaultwise -bPROJECT\n"
-                    "\n"
-                    "  PROJECT.vwp   open this project file in the main window\n"
-                    "  -bPROJECT     back up the project without a window (for scheduled runs);\n"
-                    "                the name is taken relative to the default projects folder\n"
-                    "                and gets \".vwp\" when it has no extension\n"
-                    "  --help        show this text\n"
-                    "  --version     show the program version\n"
-                    "\n"
-                    "Without an argument the main window opens the previous or a new project.\n"
-                    "Only the first argument is read.\n");
+        std::fputs(usageText(), stdout);
         return true;
     }
     return false;
@@ -46,6 +36,12 @@ int main(int argc, char *argv[])
 {
     if (answeredInformationArgument(argc, argv))
         return 0;
+    // A mistyped option ends here, before any window could open: under a
+    // scheduler such a window would wait for ever.
+    if (argc > 1 && isUnknownOption(argv[1])) {
+        std::fprintf(stderr, "vaultwise: unknown option %s\n\n%s", argv[1], usageText());
+        return kUsageErrorExitCode;
+    }
 
     Platform::instance();
 
@@ -66,6 +62,7 @@ int main(int argc, char *argv[])
             QCoreApplication::installTranslator(&qtTranslator);
         if (appTranslator.load(QStringLiteral("vaultwise_ja.pm"), none, none, none))
             QCoreApplication::installTranslator(&appTranslator);
+        VaultwiseApplication::setHelpLanguage(QStringLiteral("ja"));
     }
 
     QString projectFile;

@@ -17,6 +17,7 @@
 
 namespace {
 VaultwiseApplication *g_application = nullptr;
+QString g_helpLanguage;
 
 #if defined(Q_OS_WIN)
 static_assert(VaultwiseApplication::CloseMessage == WM_CLOSE, "close request");
@@ -161,18 +162,30 @@ void VaultwiseApplication::onCommitDataRequest(QSessionManager &manager)
     emit SysClose();
 }
 
+void VaultwiseApplication::setHelpLanguage(const QString &language)
+{
+    g_helpLanguage = language;
+}
+
 QString VaultwiseApplication::helpBaseAddress()
 {
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/help/");
+    QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/help/");
+    if (!g_helpLanguage.isEmpty())
+        folder += g_helpLanguage + QLatin1Char('/');
     return QUrl::fromLocalFile(folder).toString();
 }
 
-void VaultwiseApplication::openHelp(const QString &page, const QString &fragment)
+QUrl VaultwiseApplication::helpAddress(const QString &page, const QString &fragment)
 {
     QUrl url(helpBaseAddress() + page);
     if (!fragment.isEmpty())
         url.setFragment(fragment);
-    QDesktopServices::openUrl(url);
+    return url;
+}
+
+bool VaultwiseApplication::openHelp(const QString &page, const QString &fragment)
+{
+    return QDesktopServices::openUrl(helpAddress(page, fragment));
 }
 
 QString VaultwiseApplication::templatesFolder()

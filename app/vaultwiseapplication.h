@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QStringList>
+#include <QUrl>
 #include <QWidget>
 #include <memory>
 
@@ -28,9 +29,16 @@ public:
     static QWidget *mainWindow();
     static WId mainWindowHandle();
 
-    // Opens a local help page (help folder beside the program) in the browser.
-    static void openHelp(const QString &page, const QString &fragment = QString());
+    // Opens a local help page (help folder beside the program) in the
+    // browser; false when no browser took it.
+    static bool openHelp(const QString &page, const QString &fragment = QString());
+    // The folder of the help pages as a file address ending in "/": "help/"
+    // beside the program, or its sub-folder for the help language.
     static QString helpBaseAddress();
+    static QUrl helpAddress(const QString &page, const QString &fragment);
+    // The language of the help pages ("ja"); empty for the English pages.
+    // Start-up sets it with the translation it installs.
+    static void setHelpLanguage(const QString &language);
 
     // The data sub-folders "Templates", "Projects", "Backup", created when missing.
     static QString templatesFolder();

@@ -1,5 +1,6 @@
 # The help pages, copied into ${VW_BIN_DIR}/help beside the program, where
-# VaultwiseApplication::openHelp finds them. The pictures are the screenshots
+# VaultwiseApplication::openHelp finds them; the Japanese ones into help/ja.
+# The pictures are the screenshots
 # of docs/, shared with the README.
 set(VW_HELP_PAGES
     help.css
@@ -26,6 +27,13 @@ function(vw_copy_help_file source target)
 endfunction()
 foreach(page IN LISTS VW_HELP_PAGES)
     vw_copy_help_file(${CMAKE_CURRENT_LIST_DIR}/${page} ${VW_HELP_DIR}/${page})
+endforeach()
+# The Japanese pages have the same names and sections; they share the style
+# sheet and the pictures of the English pages one folder up.
+foreach(page IN LISTS VW_HELP_PAGES)
+    if(page MATCHES "\\.html$")
+        vw_copy_help_file(${CMAKE_CURRENT_LIST_DIR}/ja/${page} ${VW_HELP_DIR}/ja/${page})
+    endif()
 endforeach()
 foreach(picture IN LISTS VW_HELP_PICTURES)
     vw_copy_help_file(${CMAKE_SOURCE_DIR}/docs/${picture} ${VW_HELP_DIR}/images/${picture})

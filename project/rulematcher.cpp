@@ -4,6 +4,20 @@
 
 #include <QFileInfo>
 
+namespace {
+// Blanks around a comma-separated pattern are layout ("*.bak, *.xlsx"), not
+// part of a name; the stored rule text keeps them as typed. A name that
+// really begins or ends with a blank is still reached with "?".
+QStringList trimmedPatterns(const QStringList &patterns)
+{
+    QStringList trimmed;
+    trimmed.reserve(patterns.size());
+    for (const QString &pattern : patterns)
+        trimmed << pattern.trimmed();
+    return trimmed;
+}
+} // namespace
+
 RuleMatcher::RuleMatcher(const ProjectRecord &record)
 {
     setRules(record);
@@ -12,10 +26,10 @@ RuleMatcher::RuleMatcher(const ProjectRecord &record)
 void RuleMatcher::setRules(const ProjectRecord &record)
 {
     m_folderNest = record.rule.FolderNest;
-    m_excludeFolders.setPatterns(record.excludeFolderList);
-    m_includeFolders.setPatterns(record.includeFolderList);
-    m_excludes.setPatterns(record.excludeList);
-    m_includes.setPatterns(record.includeList);
+    m_excludeFolders.setPatterns(trimmedPatterns(record.excludeFolderList));
+    m_includeFolders.setPatterns(trimmedPatterns(record.includeFolderList));
+    m_excludes.setPatterns(trimmedPatterns(record.excludeList));
+    m_includes.setPatterns(trimmedPatterns(record.includeList));
 }
 
 int RuleMatcher::folderStatus(QStringView relativeFolder) const

@@ -23,7 +23,8 @@ enum : int
 } // namespace RuleStatus
 
 // The rules of one project, compiled once: the four pattern lists as
-// wildcard lists and the FolderNest switch. Built again whenever the rules
+// wildcard lists, each pattern without the blanks around it, and the
+// FolderNest switch. Built again whenever the rules
 // change; classifying a path compiles nothing.
 class RuleMatcher final
 {

@@ -53,13 +53,20 @@ bool VProject::newProject()
     r.archive.Archiver = 1;
 
     m_record = r;
-    m_modified = true;
+    markModified();
+    m_untouched = true;
     m_hasFile = false;
     m_filePath.clear();
     rulesReplaced();
     emit Changed();
     emit statusChanged(tr("A new project was created"));
     return true;
+}
+
+void VProject::markModified()
+{
+    m_modified = true;
+    m_untouched = false;
 }
 
 bool VProject::load(const QString &fileName)
@@ -69,6 +76,7 @@ bool VProject::load(const QString &fileName)
     m_filePath = fileName;
     m_record = ProjectFile(m_cipher).read(fileName);
     m_modified = false;
+    m_untouched = false;
     m_hasFile = true;
     rulesReplaced();
     rememberProjectFile();
@@ -90,6 +98,7 @@ bool VProject::save()
     }
     m_error.clear();
     m_modified = false;
+    m_untouched = false;
     m_hasFile = true;
     rememberProjectFile();
     emit statusChanged(tr("Project [%1] saved").arg(fileNameOfProject()));
@@ -109,7 +118,7 @@ bool VProject::saveAs(const QString &fileName)
 void VProject::setRecord(const ProjectRecord &record)
 {
     m_record = record; // the copy re-derives the lists from the texts
-    m_modified = true;
+    markModified();
     rulesReplaced();
     emit Changed();
     emit statusChanged(tr("Project has changed"));
@@ -120,7 +129,7 @@ void VProject::setBackupFolder(const QString &folder)
     if (folder == m_record.BackupFolder)
         return;
     m_record.BackupFolder = folder;
-    m_modified = true;
+    markModified();
 }
 
 int VProject::backupTargetState() const
@@ -253,7 +262,7 @@ bool VProject::editRule(RuleKind kind, bool add, const QFileInfo &info, const QS
     else
         list->removeOne(rule);
     *text = VaultwiseApplication::joinList(*list);
-    m_modified = true;
+    markModified();
     m_statusCache.clear();
     m_matcher.setRules(m_record);
     emit ChangedRule();
@@ -282,7 +291,7 @@ bool VProject::advanceCounter(bool save)
     // at the top of int) wraps as well instead of overflowing.
     int &counter = m_record.naming.Counter;
     counter = counter >= 65535 ? 0 : counter + 1;
-    m_modified = true;
+    markModified();
     if (save && !m_filePath.isEmpty())
         return this->save();
     return true;

@@ -52,6 +52,9 @@ public:
     QString filePath() const { return m_filePath; }
     bool isModified() const { return m_modified; }
     bool hasFile() const { return m_hasFile; }
+    // A new project that nothing has changed since it was created: it holds
+    // nothing the user could lose, so no save question is needed for it.
+    bool isUntouched() const { return m_untouched; }
     QString title() const { return m_record.info.Title; }
     QString rootFolder() const { return m_record.RootFolder; }
     QString backupFolder() const { return m_record.BackupFolder; }
@@ -125,6 +128,7 @@ private:
     bool editRule(RuleKind kind, bool add, const QFileInfo &info, const QString &rule);
     bool editExtensionRule(RuleKind kind, bool add, const QString &path, const QFileInfo &info);
     void rulesReplaced();
+    void markModified();
     void rememberProjectFile();
     QString fileNameOfProject() const;
 
@@ -133,6 +137,7 @@ private:
     QString m_filePath;
     bool m_modified = false;
     bool m_hasFile = false;
+    bool m_untouched = false;
     mutable QHash<QString, int> m_statusCache;
     mutable int m_statusClassifications = 0;
     ProjectRecord m_record;

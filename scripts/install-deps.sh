@@ -12,6 +12,35 @@ packages=(
     g++-mingw-w64-x86-64-posix
 )
 
+# Japanese: the language setting of Vaultwise.ini ([Option] Language=0; group
+# and key in any letter case) or a Japanese system locale. Without CJK fonts
+# the Japanese interface shows empty boxes.
+settings="${XDG_DATA_HOME:-$HOME/.local/share}/Halvorn/Vaultwise/Vaultwise.ini"
+japanese_setting() {
+    [[ -r "$settings" ]] || return 1
+    awk -F= '
+        /^[ \t]*\[/ { group = tolower($0); gsub(/[ \t\[\]\r]/, "", group); next }
+        group == "option" {
+            key = tolower($1); gsub(/[ \t]/, "", key)
+            value = $2; gsub(/[ \t\r]/, "", value)
+            if (key == "language") found = value
+        }
+        END { exit found == "0" ? 0 : 1 }' "$settings"
+}
+japanese_locale() {
+    local locale="${LC_ALL:-${LC_MESSAGES:-${LANG:-}}}"
+    [[ "$locale" == ja* ]]
+}
+if japanese_setting || japanese_locale; then
+    packages+=(fonts-noto-cjk)
+fi
+
+# --list prints the packages this machine needs, one a line, and installs nothing.
+if [[ "${1:-}" == "--list" ]]; then
+    printf '%s\n' "${packages[@]}"
+    exit 0
+fi
+
 missing=()
 for p in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)

@@ -28,10 +28,6 @@
         <translation>&lt;a href=&quot;https://github.com/ebiggers/libdeflate&quot;&gt;7z.dll&lt;/a&gt;</translation>
     </message>
     <message>
-        <source>&lt;a href=&quot;https://www.example.com/vaultwise/&quot;&gt;7-zip32.dll&lt;/a&gt;</source>
-        <translation>&lt;a href=&quot;https://www.example.com/vaultwise/&quot;&gt;7-zip32.dll&lt;/a&gt;</translation>
-    </message>
-    <message>
         <source>OK</source>
         <translation>OK</translation>
     </message>
@@ -54,6 +50,25 @@
     <message>
         <source>We hope your computer life will be more better.</source>
         <translation>快適なコンピューターライフをお過ごしください。</translation>
+    </message>
+    <message>
+        <source>7-zip32.dll</source>
+        <translation>7-zip32.dll</translation>
+    </message>
+</context>
+<context>
+    <name>HelpPage</name>
+    <message>
+        <source>Help</source>
+        <translation>ヘルプ</translation>
+    </message>
+    <message>
+        <source>No web browser could open the help page.
+Open this file in a browser:
+%1</source>
+        <translation>ヘルプページを開けるウェブブラウザーがありません。
+次のファイルをブラウザーで開いてください:
+%1</translation>
     </message>
 </context>
 <context>
@@ -99,104 +114,16 @@
         <translation>プロジェクトエディター</translation>
     </message>
     <message>
-        <source>Project Setting</source>
-        <translation>プロジェクト設定</translation>
-    </message>
-    <message>
-        <source>Project Title</source>
-        <translation>プロジェクト名</translation>
-    </message>
-    <message>
-        <source>Root Folder</source>
-        <translation>ルートフォルダー</translation>
-    </message>
-    <message>
         <source>...</source>
         <translation>...</translation>
-    </message>
-    <message>
-        <source>Base Template</source>
-        <translation>ベーステンプレート</translation>
-    </message>
-    <message>
-        <source>Comment</source>
-        <translation>コメント</translation>
-    </message>
-    <message>
-        <source>Folder Nest</source>
-        <translation>サブフォルダーを含める</translation>
-    </message>
-    <message>
-        <source>Include System files</source>
-        <translation>システムファイルを含める</translation>
-    </message>
-    <message>
-        <source>Exclude Folders</source>
-        <translation>除外フォルダー</translation>
-    </message>
-    <message>
-        <source>Exclude Files</source>
-        <translation>除外ファイル</translation>
-    </message>
-    <message>
-        <source>Include Folders</source>
-        <translation>包含フォルダー</translation>
-    </message>
-    <message>
-        <source>Include Files</source>
-        <translation>包含ファイル</translation>
-    </message>
-    <message>
-        <source>Archive Setting</source>
-        <translation>アーカイブ設定</translation>
-    </message>
-    <message>
-        <source>Default Backup Folder</source>
-        <translation>既定のバックアップフォルダー</translation>
     </message>
     <message>
         <source>Naming concept</source>
         <translation>命名規則</translation>
     </message>
     <message>
-        <source>Pattern</source>
-        <translation>パターン</translation>
-    </message>
-    <message>
-        <source>Auto Reset Counter</source>
-        <translation>カウンターを自動リセット</translation>
-    </message>
-    <message>
-        <source>Next Counter</source>
-        <translation>次のカウンター</translation>
-    </message>
-    <message>
-        <source>Target</source>
-        <translation>ターゲット</translation>
-    </message>
-    <message>
         <source>Archiver</source>
         <translation>アーカイバー</translation>
-    </message>
-    <message>
-        <source>Archive Type</source>
-        <translation>アーカイブの種類</translation>
-    </message>
-    <message>
-        <source>Encryption</source>
-        <translation>暗号化</translation>
-    </message>
-    <message>
-        <source>Self Extract</source>
-        <translation>自己解凍</translation>
-    </message>
-    <message>
-        <source>Password</source>
-        <translation>パスワード</translation>
-    </message>
-    <message>
-        <source>auto</source>
-        <translation>自動</translation>
     </message>
     <message>
         <source>Notice:This program cannot recover your password. Please be careful in managing password.</source>
@@ -245,6 +172,94 @@
     <message>
         <source>Select Project Target File (.dll/.exe)</source>
         <translation>プロジェクトのターゲットファイルを選択 (.dll/.exe)</translation>
+    </message>
+    <message>
+        <source>&amp;Project Setting</source>
+        <translation>プロジェクト設定(&amp;P)</translation>
+    </message>
+    <message>
+        <source>Project &amp;Title</source>
+        <translation>プロジェクト名(&amp;T)</translation>
+    </message>
+    <message>
+        <source>&amp;Root Folder</source>
+        <translation>ルートフォルダー(&amp;R)</translation>
+    </message>
+    <message>
+        <source>&amp;Base Template</source>
+        <translation>ベーステンプレート(&amp;B)</translation>
+    </message>
+    <message>
+        <source>&amp;Comment</source>
+        <translation>コメント(&amp;C)</translation>
+    </message>
+    <message>
+        <source>Folder &amp;Nest</source>
+        <translation>サブフォルダーを含める(&amp;N)</translation>
+    </message>
+    <message>
+        <source>Include &amp;System files</source>
+        <translation>システムファイルを含める(&amp;S)</translation>
+    </message>
+    <message>
+        <source>E&amp;xclude Folders</source>
+        <translation>除外フォルダー(&amp;X)</translation>
+    </message>
+    <message>
+        <source>&amp;Exclude Files</source>
+        <translation>除外ファイル(&amp;E)</translation>
+    </message>
+    <message>
+        <source>&amp;Include Folders</source>
+        <translation>包含フォルダー(&amp;I)</translation>
+    </message>
+    <message>
+        <source>Include &amp;Files</source>
+        <translation>包含ファイル(&amp;F)</translation>
+    </message>
+    <message>
+        <source>&amp;Archive Setting</source>
+        <translation>アーカイブ設定(&amp;A)</translation>
+    </message>
+    <message>
+        <source>&amp;Default Backup Folder</source>
+        <translation>既定のバックアップフォルダー(&amp;D)</translation>
+    </message>
+    <message>
+        <source>Pa&amp;ttern</source>
+        <translation>パターン(&amp;T)</translation>
+    </message>
+    <message>
+        <source>Auto &amp;Reset Counter</source>
+        <translation>カウンターを自動リセット(&amp;R)</translation>
+    </message>
+    <message>
+        <source>Next &amp;Counter</source>
+        <translation>次のカウンター(&amp;C)</translation>
+    </message>
+    <message>
+        <source>Tar&amp;get</source>
+        <translation>ターゲット(&amp;G)</translation>
+    </message>
+    <message>
+        <source>Archive T&amp;ype</source>
+        <translation>アーカイブの種類(&amp;Y)</translation>
+    </message>
+    <message>
+        <source>&amp;Encryption</source>
+        <translation>暗号化(&amp;E)</translation>
+    </message>
+    <message>
+        <source>&amp;Self Extract</source>
+        <translation>自己解凍(&amp;S)</translation>
+    </message>
+    <message>
+        <source>Pass&amp;word</source>
+        <translation>パスワード(&amp;W)</translation>
+    </message>
+    <message>
+        <source>a&amp;uto</source>
+        <translation>自動(&amp;U)</translation>
     </message>
 </context>
 <context>
@@ -500,6 +515,13 @@ Are you okey to overwrite ?</source>
     <message>
         <source>The archive %1 was written, but some files could not be saved.</source>
         <translation>アーカイブ %1 は作成されましたが、一部のファイルを保存できませんでした。</translation>
+    </message>
+</context>
+<context>
+    <name>StartupSplash</name>
+    <message>
+        <source>Version%1</source>
+        <translation>バージョン %1</translation>
     </message>
 </context>
 <context>
@@ -896,6 +918,16 @@ Is any file locked or opened?</source>
         <source>Backup incomplete</source>
         <translation>バックアップは不完全です</translation>
     </message>
+    <message>
+        <source>Sub-folders are left out of backups: tick Folder Nest in Edit &gt; Modify... to take them in.</source>
+        <translation>サブフォルダーはバックアップされません。含めるには [編集] &gt; [プロジェクトの変更...] で「サブフォルダーを含める」をオンにしてください。</translation>
+    </message>
+    <message>
+        <source>%1
+Size: %2</source>
+        <translation>%1
+サイズ: %2</translation>
+    </message>
 </context>
 <context>
     <name>VaultwiseClass</name>
@@ -908,20 +940,12 @@ Is any file locked or opened?</source>
         <translation>プロジェクト</translation>
     </message>
     <message>
-        <source>Action</source>
-        <translation>操作</translation>
-    </message>
-    <message>
         <source>Edit</source>
         <translation>編集</translation>
     </message>
     <message>
         <source>Tool</source>
         <translation>ツール</translation>
-    </message>
-    <message>
-        <source>Help</source>
-        <translation>ヘルプ</translation>
     </message>
     <message>
         <source>Backup</source>
@@ -1134,6 +1158,26 @@ Is any file locked or opened?</source>
     <message>
         <source>About this application</source>
         <translation>このアプリケーションについて</translation>
+    </message>
+    <message>
+        <source>&amp;Project</source>
+        <translation>プロジェクト(&amp;P)</translation>
+    </message>
+    <message>
+        <source>&amp;Action</source>
+        <translation>操作(&amp;A)</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>編集(&amp;E)</translation>
+    </message>
+    <message>
+        <source>&amp;Tool</source>
+        <translation>ツール(&amp;T)</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>ヘルプ(&amp;H)</translation>
     </message>
 </context>
 </TS>

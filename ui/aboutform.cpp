@@ -48,7 +48,9 @@ AboutForm::AboutForm(const LibraryVersions &versions, QWidget *parent)
     setTextColor(ui->labelWebSite);
     ui->listText->setPlainText(text);
     showVersion(ui->labelVersion, VaultwiseApplication::versionText());
-    ui->labelWebSite->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(webSiteAddress()));
+    // The program has no web site of its own: the label stays empty and hidden.
+    ui->labelWebSite->clear();
+    ui->labelWebSite->hide();
 
     showVersion(ui->lblVerQt, versions.toolkit);
     showVersion(ui->lblVer7z, versions.engine);
@@ -58,8 +60,3 @@ AboutForm::AboutForm(const LibraryVersions &versions, QWidget *parent)
 }
 
 AboutForm::~AboutForm() = default;
-
-QString AboutForm::webSiteAddress()
-{
-    return QStringLiteral("https://www.example.com/vaultwise/");
-}

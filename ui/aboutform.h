@@ -21,9 +21,6 @@ public:
     explicit AboutForm(const LibraryVersions &versions, QWidget *parent = nullptr);
     ~AboutForm() override;
 
-    // The program's web site.
-    static QString webSiteAddress();
-
 private:
     std::unique_ptr<Ui::AboutForm> m_ui;
 };

@@ -1,8 +1,8 @@
 #include "ui/projecteditor.h"
 
-#include "app/vaultwiseapplication.h"
 #include "project/ruletemplate.h"
 #include "settings/vsettings.h"
+#include "ui/helppage.h"
 #include "ui/prompter.h"
 #include "ui/slashpath.h"
 #include "ui/stringlisteditor.h"
@@ -19,8 +19,8 @@ ProjectEditor::ProjectEditor(const ProjectRecord &record, VSettings *settings, P
 {
     m_ui->setupUi(this);
     // The base template box is connected before it is filled: filling it
-    // loads templates into the form, and the record's own values are put
-    // over them afterwards (all but the comment).
+    // loads templates into the form, and the record's own values, comment
+    // included, are put over them afterwards.
     connectControls();
     fillControls();
     m_ui->tabWidget->setCurrentWidget(m_ui->tabProject);
@@ -57,8 +57,9 @@ void ProjectEditor::fillControls()
     ui->editTitle->setText(m_record.info.Title);
     ui->editRootFolder->setText(m_record.RootFolder);
     fillBaseTemplates();
-    // The comment stays as the last template load left it.
     fields().showRules(m_record.rule);
+    ui->editComment->setText(m_record.info.Comment);
+    m_templateComment.clear();
 
     ui->editBackupFolder->setText(m_record.BackupFolder);
     ui->editPattern->setText(m_record.naming.Pattern);
@@ -103,7 +104,16 @@ void ProjectEditor::onCmbBaseTemplateChanged(const QString &name)
     const QString path = RuleTemplate::path(m_settings->data().templateFolder, name);
     if (!QFileInfo::exists(path))
         return;
-    fields().show(RuleTemplate::read(path));
+    const RuleTemplate loaded = RuleTemplate::read(path);
+    fields().showRules(loaded.rule);
+    // A comment of the project's own, or one the user typed, is kept; the
+    // box follows the template only while it is empty or still shows the
+    // comment of the template loaded before.
+    QLineEdit *comment = m_ui->editComment;
+    if (comment->text().isEmpty() || comment->text() == m_templateComment) {
+        comment->setText(loaded.Comment);
+        m_templateComment = loaded.Comment;
+    }
 }
 
 void ProjectEditor::onBtnBackupFolder()
@@ -191,7 +201,7 @@ void ProjectEditor::accept()
 
 void ProjectEditor::onHelp()
 {
-    VaultwiseApplication::openHelp(QStringLiteral("edit.html"), QStringLiteral("modify"));
+    HelpPage::open(this, m_prompter, QStringLiteral("edit.html"), QStringLiteral("modify"));
 }
 
 TemplateFields ProjectEditor::fields() const

@@ -63,4 +63,7 @@ private:
     VSettings *m_settings;
     Prompter *m_prompter;
     ProjectRecord m_record;
+    // The comment the last base template load put into the comment box;
+    // empty when the box shows the project's own comment.
+    QString m_templateComment;
 };

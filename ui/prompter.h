@@ -15,11 +15,13 @@ public:
     virtual ~Prompter() = default;
 
     // A message box with the given icon, title, text, buttons and default
-    // button; returns the button the user pressed.
+    // button, and below the text an informative text when one is given;
+    // returns the button the user pressed.
     virtual QMessageBox::StandardButton message(QWidget *parent, QMessageBox::Icon icon,
                                                 const QString &title, const QString &text,
                                                 QMessageBox::StandardButtons buttons,
-                                                QMessageBox::StandardButton defaultButton) = 0;
+                                                QMessageBox::StandardButton defaultButton,
+                                                const QString &informativeText = QString()) = 0;
     // File and folder pickers (the toolkit's own, non-native dialogs); an
     // empty result means the user cancelled. The save and folder pickers
     // leave symbolic links unresolved, so a chosen path is the one shown.
@@ -40,7 +42,8 @@ public:
     QMessageBox::StandardButton message(QWidget *parent, QMessageBox::Icon icon,
                                         const QString &title, const QString &text,
                                         QMessageBox::StandardButtons buttons,
-                                        QMessageBox::StandardButton defaultButton) override;
+                                        QMessageBox::StandardButton defaultButton,
+                                        const QString &informativeText = QString()) override;
     QString openFileName(QWidget *parent, const QString &caption, const QString &folder,
                          const QString &filter) override;
     QString saveFileName(QWidget *parent, const QString &caption, const QString &folder,

@@ -1,6 +1,6 @@
 #include "ui/settingform.h"
 
-#include "app/vaultwiseapplication.h"
+#include "ui/helppage.h"
 #include "ui/prompter.h"
 #include "ui/slashpath.h"
 #include "ui_settingform.h"
@@ -123,7 +123,7 @@ void SettingForm::onBtnDefault()
 
 void SettingForm::onHelp()
 {
-    VaultwiseApplication::openHelp(QStringLiteral("tool.html"), QStringLiteral("setting"));
+    HelpPage::open(this, m_prompter, QStringLiteral("tool.html"), QStringLiteral("setting"));
 }
 
 void SettingForm::accept()

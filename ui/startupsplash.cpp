@@ -35,8 +35,11 @@ QSplashScreen *showStartupSplash()
 void addVersionLabel(QSplashScreen *splash)
 {
     auto *frame = new QFrame;
-    auto *label =
-        new QLabel(QStringLiteral("Version") + VaultwiseApplication::versionText(), frame);
+    // "Version" and the number with nothing between them in English; a
+    // translation places the number where its language wants it.
+    auto *label = new QLabel(QCoreApplication::translate("StartupSplash", "Version%1")
+                                 .arg(VaultwiseApplication::versionText()),
+                             frame);
     auto *layout = new QHBoxLayout;
     layout->addWidget(frame);
     splash->setLayout(layout);

@@ -1,9 +1,9 @@
 #include "ui/templateeditor.h"
 
-#include "app/vaultwiseapplication.h"
 #include "platform/platform.h"
 #include "project/ruletemplate.h"
 #include "settings/vsettings.h"
+#include "ui/helppage.h"
 #include "ui/prompter.h"
 #include "ui/stringlisteditor.h"
 #include "ui_templateeditor.h"
@@ -198,7 +198,7 @@ void TemplateEditor::onDelete()
 
 void TemplateEditor::onHelp()
 {
-    VaultwiseApplication::openHelp(QStringLiteral("templateeditor.html"));
+    HelpPage::open(this, m_prompter, QStringLiteral("templateeditor.html"));
 }
 
 void TemplateEditor::accept()

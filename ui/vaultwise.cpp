@@ -7,18 +7,23 @@
 #include "project/vproject.h"
 #include "settings/vsettings.h"
 #include "ui/aboutform.h"
+#include "ui/filermodel.h"
+#include "ui/helppage.h"
 #include "ui/projecteditor.h"
 #include "ui/prompter.h"
 #include "ui/savetemplateform.h"
 #include "ui/settingform.h"
 #include "ui/templateeditor.h"
+#include "ui/treeviewstate.h"
 #include "ui/vfiler.h"
 #include "ui_vaultwise.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QToolBar>
 
 namespace {
 constexpr int kStoredColumns = 3;
@@ -45,6 +50,12 @@ Vaultwise::Vaultwise(const QString &projectFile, VSettings *settings, Prompter *
     for (QAction *action : ruleActions())
         action->setEnabled(false);
 
+    // The tool bars' menu names each bar by its title, where an "&" would be
+    // taken for a mnemonic ("Help&Exit" would show as "HelpExit").
+    for (QToolBar *bar : findChildren<QToolBar *>())
+        bar->toggleViewAction()->setText(
+            QString(bar->windowTitle()).replace(QLatin1Char('&'), QStringLiteral("&&")));
+
     m_rootFolderBox = new QLineEdit(this);
     m_rootFolderBox->setReadOnly(true);
     m_form->toolBarRoot->addWidget(m_rootFolderBox);
@@ -61,6 +72,11 @@ Vaultwise::Vaultwise(const QString &projectFile, VSettings *settings, Prompter *
 
     OnChangedProject();
     connectActions();
+    // A new project leaves sub-folders out until Folder Nest is ticked; a
+    // first backup would hold only the root folder's files without a word.
+    if (m_project->isUntouched() && !m_project->record().rule.FolderNest)
+        OnStatus(tr("Sub-folders are left out of backups: tick Folder Nest in Edit > Modify... "
+                    "to take them in."));
 }
 
 Vaultwise::~Vaultwise()
@@ -132,9 +148,11 @@ void Vaultwise::showEvent(QShowEvent *event)
 
 QMessageBox::StandardButton Vaultwise::ask(const QString &title, const QString &text,
                                            QMessageBox::StandardButtons buttons,
-                                           QMessageBox::StandardButton defaultButton)
+                                           QMessageBox::StandardButton defaultButton,
+                                           const QString &informativeText)
 {
-    return m_prompter->message(this, QMessageBox::Question, title, text, buttons, defaultButton);
+    return m_prompter->message(this, QMessageBox::Question, title, text, buttons, defaultButton,
+                               informativeText);
 }
 
 void Vaultwise::warn(const QString &title, const QString &text)
@@ -147,9 +165,16 @@ QString Vaultwise::projectFileFilter() const
     return tr("Vaultwise file (*.vwp);;All files (*)");
 }
 
+bool Vaultwise::hasUnsavedWork() const
+{
+    // A saved, unchanged project and a new one that nothing has touched hold
+    // nothing to lose.
+    return !m_project->isUntouched() && (m_project->isModified() || !m_project->hasFile());
+}
+
 bool Vaultwise::querySave()
 {
-    if (!m_project->isModified() && m_project->hasFile())
+    if (!hasUnsavedWork())
         return true;
     const QMessageBox::StandardButton answer = ask(
         tr("Current project is not saved"), tr("Current project is modifyed. Do you want to save?"),
@@ -163,10 +188,15 @@ bool Vaultwise::confirmBackupFile(QString &path)
     path = m_project->backupFileName(&exists);
     if (!exists)
         return true;
+    // The question names the archive it would remove, with its size.
+    const QFileInfo archive(path);
+    const QString which = tr("%1\nSize: %2")
+                              .arg(QDir::toNativeSeparators(archive.absoluteFilePath()),
+                                   locale().formattedDataSize(archive.size()));
     const QMessageBox::StandardButton answer =
         ask(tr("File already exists"),
             tr("Backup file is already exists.\nAre you okay to remove file before backup?"),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No, which);
     if (answer != QMessageBox::Yes)
         return false;
     if (QFile::remove(path))
@@ -266,7 +296,7 @@ void Vaultwise::AtAbout()
 
 void Vaultwise::AtHelp()
 {
-    VaultwiseApplication::openHelp(QStringLiteral("index.html"), QString());
+    HelpPage::open(this, m_prompter, QStringLiteral("index.html"));
 }
 
 // --- closing -----------------------------------------------------------------
@@ -278,7 +308,7 @@ void Vaultwise::AtCloseQuery(long *cancel)
         *cancel = 1;
         return;
     }
-    if (m_closing || (!m_project->isModified() && m_project->hasFile())) {
+    if (m_closing || !hasUnsavedWork()) {
         *cancel = 0;
         return;
     }
@@ -401,8 +431,15 @@ void Vaultwise::OnChangedProject()
 
 void Vaultwise::AtRefresh()
 {
+    // Over the same root folder the new model shows the folders the user had
+    // opened and the entry that was current; a new root starts collapsed.
+    const QString root = m_project->rootFolder();
+    TreeViewState state;
+    if (m_filer && m_filer->root() == root)
+        state = TreeViewState::capture(m_form->fileView, m_filer->model());
     delete m_filer;
-    m_filer = new VFiler(this, m_form->fileView, m_project, m_project->rootFolder());
+    m_filer = new VFiler(this, m_form->fileView, m_project, root);
+    state.restore(m_form->fileView, m_filer->model());
     onTreeViewCurrentChanged(m_form->fileView->currentIndex());
 }
 

@@ -83,13 +83,15 @@ private:
 
     void connectActions();
     QList<QAction *> ruleActions() const;
+    bool hasUnsavedWork() const;
     bool querySave();
     bool confirmBackupFile(QString &path);
     bool currentEntry(QString &path, QFileInfo &info) const;
     void editRule(RuleEdit edit);
     QMessageBox::StandardButton ask(const QString &title, const QString &text,
                                     QMessageBox::StandardButtons buttons,
-                                    QMessageBox::StandardButton defaultButton);
+                                    QMessageBox::StandardButton defaultButton,
+                                    const QString &informativeText = QString());
     // Names what an incomplete backup into `archivePath` could not save.
     void warnIncomplete(const QString &archivePath);
     void warn(const QString &title, const QString &text);

@@ -16,4 +16,8 @@ signals:
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    // A wider or narrower view scales every column but the last by the same
+    // factor, so a maximised window shares its width among all columns
+    // instead of giving it all to the last one.
+    void resizeEvent(QResizeEvent *event) override;
 };

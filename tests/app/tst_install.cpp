@@ -32,6 +32,7 @@ private slots:
     void desktopEntryStartsTheInstalledProgram();
     void helpPagesHaveTheSectionsTheProgramOpens_data();
     void helpPagesHaveTheSectionsTheProgramOpens();
+    void helpLinksLeadToExistingPagesAndSections_data();
     void helpLinksLeadToExistingPagesAndSections();
     void installedProgramFindsItsTranslation();
     void installedProgramBacksUpWithItsOwnLibrary();
@@ -70,6 +71,10 @@ void TestInstall::installedFiles_data()
         "lib/vaultwise/help/tool.html",
         "lib/vaultwise/help/templateeditor.html",
         "lib/vaultwise/help/help.css",
+        "lib/vaultwise/help/ja/index.html",
+        "lib/vaultwise/help/ja/edit.html",
+        "lib/vaultwise/help/ja/tool.html",
+        "lib/vaultwise/help/ja/templateeditor.html",
         "lib/vaultwise/help/images/main-window.png",
         "share/applications/vaultwise.desktop",
         "share/icons/hicolor/64x64/apps/vaultwise.png",
@@ -128,14 +133,17 @@ void TestInstall::helpPagesHaveTheSectionsTheProgramOpens_data()
 {
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("fragment");
-    QTest::newRow("main window") << "index.html"
-                                 << "";
-    QTest::newRow("project editor") << "edit.html"
-                                    << "modify";
-    QTest::newRow("program settings") << "tool.html"
-                                      << "setting";
-    QTest::newRow("template editor") << "templateeditor.html"
-                                     << "";
+    const char *const pages[][2] = {{"index.html", ""},
+                                    {"edit.html", "modify"},
+                                    {"tool.html", "setting"},
+                                    {"templateeditor.html", ""}};
+    // The English pages, and the Japanese ones opened with the Japanese interface.
+    for (const char *language : {"", "ja/"}) {
+        for (const auto &page : pages) {
+            const QString name = QLatin1String(language) + QLatin1String(page[0]);
+            QTest::newRow(qPrintable(name)) << name << QString::fromLatin1(page[1]);
+        }
+    }
 }
 
 void TestInstall::helpPagesHaveTheSectionsTheProgramOpens()
@@ -146,16 +154,42 @@ void TestInstall::helpPagesHaveTheSectionsTheProgramOpens()
     QVERIFY(hasSection(helpFolder() + page, fragment));
 }
 
+void TestInstall::helpLinksLeadToExistingPagesAndSections_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << ""
+                             << "en";
+    QTest::newRow("Japanese") << "ja/"
+                              << "ja";
+}
+
+// Every link and picture of a language's pages leads to a file, and a link
+// with a fragment to a section of that page. Both languages have the same
+// pages with the same sections.
 void TestInstall::helpLinksLeadToExistingPagesAndSections()
 {
+    QFETCH(QString, folder);
+    QFETCH(QString, language);
     const QRegularExpression reference(QStringLiteral("(?:href|src)=\"([^\"]+)\""));
+    const QRegularExpression section(QStringLiteral("id=\"([^\"]+)\""));
     QStringList broken;
     int links = 0;
-    const QStringList pages = QDir(helpFolder()).entryList({QStringLiteral("*.html")});
+    const QString pagesFolder = helpFolder() + folder;
+    const QStringList pages = QDir(pagesFolder).entryList({QStringLiteral("*.html")});
+    QCOMPARE(pages, QDir(helpFolder()).entryList({QStringLiteral("*.html")}));
     QCOMPARE(pages.size(), 4);
     for (const QString &page : pages) {
-        QRegularExpressionMatchIterator it =
-            reference.globalMatch(QString::fromUtf8(readFile(helpFolder() + page)));
+        const QString text = QString::fromUtf8(readFile(pagesFolder + page));
+        QVERIFY(text.contains(QStringLiteral("<html lang=\"") + language + QLatin1Char('"')));
+        const auto ids = [&section](const QString &html) {
+            QStringList found;
+            for (auto it = section.globalMatch(html); it.hasNext();)
+                found << it.next().captured(1);
+            return found;
+        };
+        QCOMPARE(ids(text), ids(QString::fromUtf8(readFile(helpFolder() + page))));
+        QRegularExpressionMatchIterator it = reference.globalMatch(text);
         while (it.hasNext()) {
             const QString target = it.next().captured(1);
             if (target.contains(QLatin1String("://")))
@@ -163,7 +197,7 @@ void TestInstall::helpLinksLeadToExistingPagesAndSections()
             ++links;
             const QString file = target.section(QLatin1Char('#'), 0, 0);
             const QString fragment = target.section(QLatin1Char('#'), 1);
-            const QString path = helpFolder() + (file.isEmpty() ? page : file);
+            const QString path = pagesFolder + (file.isEmpty() ? page : file);
             if (!hasSection(path, fragment))
                 broken << page + QStringLiteral(": ") + target;
         }

@@ -192,11 +192,53 @@ private slots:
                                         << "file[0-9].txt"
                                         << ""
                                         << "fileX.txt" << false << N;
-        QTest::newRow("blanks belong to the pattern") << true << ""
+        // Blanks around a comma-separated pattern are trimmed; blanks inside
+        // a pattern stay, and "?" reaches a name that begins with a blank.
+        QTest::newRow("blanks around a pattern are trimmed") << true << ""
+                                                             << ""
+                                                             << " a.txt "
+                                                             << ""
+                                                             << "a.txt" << false << E;
+        QTest::newRow("blank after a comma") << true << ""
+                                             << ""
+                                             << "*.bak, *.xlsx"
+                                             << ""
+                                             << "receipts.xlsx" << false << E;
+        QTest::newRow("blanks inside a pattern stay") << true << ""
                                                       << ""
-                                                      << " a.txt"
+                                                      << "my file.txt"
                                                       << ""
-                                                      << "a.txt" << false << N;
+                                                      << "myfile.txt" << false << N;
+        QTest::newRow("trimmed pattern misses a leading blank") << true << ""
+                                                                << ""
+                                                                << " a.txt"
+                                                                << ""
+                                                                << " a.txt" << false << N;
+        QTest::newRow("question mark reaches a leading blank") << true << ""
+                                                               << ""
+                                                               << "?a.txt"
+                                                               << ""
+                                                               << " a.txt" << false << E;
+        QTest::newRow("exclude-folder patterns trimmed") << true << "temp , cache"
+                                                         << ""
+                                                         << ""
+                                                         << ""
+                                                         << "cache" << true << E;
+        QTest::newRow("include-folder patterns trimmed") << false << ""
+                                                         << "docs, mail"
+                                                         << ""
+                                                         << ""
+                                                         << "mail/a.txt" << false << I;
+        QTest::newRow("include patterns trimmed") << false << ""
+                                                  << ""
+                                                  << ""
+                                                  << "*.doc,\t*.odt"
+                                                  << "sub/a.odt" << false << I;
+        QTest::newRow("blank pattern is empty") << true << ""
+                                                << ""
+                                                << "*.bak, ,"
+                                                << ""
+                                                << " " << false << N;
         // Include patterns take back what was excluded, files and folders.
         QTest::newRow("include *.doc in excluded folder") << false << ""
                                                           << ""

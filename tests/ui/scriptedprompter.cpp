@@ -22,9 +22,17 @@ QVariant ScriptedPrompter::next()
 QMessageBox::StandardButton ScriptedPrompter::message(QWidget *, QMessageBox::Icon icon,
                                                       const QString &title, const QString &text,
                                                       QMessageBox::StandardButtons buttons,
-                                                      QMessageBox::StandardButton defaultButton)
+                                                      QMessageBox::StandardButton defaultButton,
+                                                      const QString &informativeText)
 {
-    m_calls << Call{QStringLiteral("message"), icon, title, text, buttons, defaultButton, {}};
+    m_calls << Call{QStringLiteral("message"),
+                    icon,
+                    title,
+                    text,
+                    buttons,
+                    defaultButton,
+                    QString(),
+                    informativeText};
     const QVariant reply = next();
     return reply.isValid() ? QMessageBox::StandardButton(reply.toInt()) : QMessageBox::NoButton;
 }
@@ -32,7 +40,8 @@ QMessageBox::StandardButton ScriptedPrompter::message(QWidget *, QMessageBox::Ic
 QString ScriptedPrompter::pick(const QString &kind, const QString &caption, const QString &folder,
                                const QString &filter)
 {
-    m_calls << Call{kind, QMessageBox::NoIcon, caption, folder, {}, QMessageBox::NoButton, filter};
+    m_calls << Call{kind, QMessageBox::NoIcon,   caption, folder,
+                    {},   QMessageBox::NoButton, filter,  {}};
     return next().toString();
 }
 

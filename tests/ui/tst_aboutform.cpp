@@ -37,10 +37,11 @@ void TestAboutForm::texts()
             form.findChild<QLabel *>(QLatin1String(name))->palette().color(QPalette::WindowText);
         QCOMPARE(color, QColor(0x10, 0x10, 0xff));
     }
-    const QString site = label(form, "labelWebSite");
-    QVERIFY(site.endsWith(QLatin1String("</a>")));
-    QCOMPARE(site, QStringLiteral("<a href=\"%1\">%1</a>").arg(AboutForm::webSiteAddress()));
-    QVERIFY(form.findChild<QLabel *>(QStringLiteral("labelWebSite"))->openExternalLinks());
+    // No address that leads nowhere: the program has no web site.
+    form.show();
+    QVERIFY(!form.findChild<QLabel *>(QStringLiteral("labelWebSite"))->isVisible());
+    for (const QLabel *each : form.findChildren<QLabel *>())
+        QVERIFY2(!each->text().contains(QLatin1String("example.")), qPrintable(each->text()));
 
     const auto *text = form.findChild<QTextEdit *>(QStringLiteral("listText"));
     QVERIFY(text->isReadOnly());

@@ -29,6 +29,7 @@ private slots:
     void commandOpensItsDialog();
     void modifyOkReplacesTheRecord();
     void modifyCancelKeepsTheProject();
+    void commentSurvivesEditorAndFile();
     void saveAsTemplateReportsOnlyWhenSaved_data();
     void saveAsTemplateReportsOnlyWhenSaved();
     void aboutShowsTheProgramPicture();
@@ -120,7 +121,8 @@ void TestDialogCommands::modifyOkReplacesTheRecord()
     const ProjectRecord &r = m_window->project()->record();
     QCOMPARE(r.info.Title, QStringLiteral("New"));
     QCOMPARE(r.info.BaseTemplate, QStringLiteral("b.tmpl"));
-    QCOMPARE(r.info.Comment, QStringLiteral("b note"));
+    // The new project's own comment stays; the template brings its rules.
+    QCOMPARE(r.info.Comment, QStringLiteral("My document"));
     QVERIFY(r.rule == rulesTagged(QStringLiteral("b"), false));
     QCOMPARE(r.excludeList, (QStringList{"*.b", "~b*"}));
     QVERIFY(m_window->project()->isModified());
@@ -141,6 +143,36 @@ void TestDialogCommands::modifyCancelKeepsTheProject()
     QVERIFY(m_window->project()->record() == before);
     QCOMPARE(changed.count(), 0);
     QCOMPARE(status.count(), 0);
+}
+
+// A comment typed in the editor reaches the file, shows again when the
+// editor reopens, and is still in the file after a second trip.
+void TestDialogCommands::commentSurvivesEditorAndFile()
+{
+    const QString file =
+        m_fixture->settings()->data().defaultProjectsFolder + QStringLiteral("/commented.vwp");
+    whenModal<ProjectEditor>([](ProjectEditor *editor) {
+        editor->findChild<QLineEdit *>(QStringLiteral("editComment"))
+            ->setText(QStringLiteral("weekly photos"));
+        editor->findChild<QComboBox *>(QStringLiteral("cmbBaseTemplate"))->setCurrentIndex(1);
+        editor->accept();
+    });
+    action("actionModify")->trigger();
+    QVERIFY(m_window->project()->saveAs(file));
+    QVERIFY(m_window->project()->load(file));
+    QCOMPARE(m_window->project()->record().info.Comment, QStringLiteral("weekly photos"));
+
+    QString shown;
+    whenModal<ProjectEditor>([&shown](ProjectEditor *editor) {
+        shown = editor->findChild<QLineEdit *>(QStringLiteral("editComment"))->text();
+        editor->findChild<QComboBox *>(QStringLiteral("cmbBaseTemplate"))->setCurrentIndex(0);
+        editor->accept();
+    });
+    action("actionModify")->trigger();
+    QCOMPARE(shown, QStringLiteral("weekly photos"));
+    QVERIFY(m_window->project()->save());
+    QVERIFY(m_window->project()->load(file));
+    QCOMPARE(m_window->project()->record().info.Comment, QStringLiteral("weekly photos"));
 }
 
 void TestDialogCommands::saveAsTemplateReportsOnlyWhenSaved_data()

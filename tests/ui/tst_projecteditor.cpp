@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTranslator>
 #include <QtTest>
 
 class TestProjectEditor : public QObject
@@ -26,6 +27,8 @@ private slots:
     void unknownBaseTemplateSelectsNothing();
     void missingTemplatesFolderGivesEmptyList();
     void choosingTemplateReplacesRulesAndCancelKeepsRecord();
+    void templateCommentOnlyFillsAnEmptyComment_data();
+    void templateCommentOnlyFillsAnEmptyComment();
     void acceptWritesEveryField();
     void counterText_data();
     void counterText();
@@ -36,6 +39,8 @@ private slots:
     void ruleListButtons_data();
     void ruleListButtons();
     void help();
+    void fieldsHaveMnemonics_data();
+    void fieldsHaveMnemonics();
 
 private:
     ProjectRecord sampleRecord() const;
@@ -128,8 +133,8 @@ void TestProjectEditor::showsProjectRulesAfterTemplateLoads()
     QCOMPARE(child<QComboBox>(editor, "cmbBaseTemplate")->currentText(),
              QStringLiteral("base.tmpl"));
     QCOMPARE(child<QComboBox>(editor, "cmbBaseTemplate")->count(), 2);
-    // The comment is the selected template's, not the project's.
-    QCOMPARE(text(editor, "editComment"), QStringLiteral("base comment"));
+    // The comment is the project's own, not the selected template's.
+    QCOMPARE(text(editor, "editComment"), r.info.Comment);
     QCOMPARE(child<QCheckBox>(editor, "cbFolderNest")->isChecked(), r.rule.FolderNest);
     QCOMPARE(child<QCheckBox>(editor, "cbIncludeSystems")->isChecked(), r.rule.IncludeSystems);
     QCOMPARE(text(editor, "editExcludes"), r.rule.Excludes);
@@ -146,12 +151,12 @@ void TestProjectEditor::unknownBaseTemplateSelectsNothing()
     r.info.BaseTemplate = QStringLiteral("A.TMPL"); // names match with letter case
     ProjectEditor editor(r, m_fixture->settings(), &m_prompter);
     QCOMPARE(child<QComboBox>(editor, "cmbBaseTemplate")->currentIndex(), -1);
-    QCOMPARE(text(editor, "editComment"), QString());
+    QCOMPARE(text(editor, "editComment"), r.info.Comment);
     QCOMPARE(text(editor, "editExcludes"), r.rule.Excludes);
     editor.accept();
     QCOMPARE(editor.result(), int(QDialog::Accepted));
     QCOMPARE(editor.record().info.BaseTemplate, QString());
-    QCOMPARE(editor.record().info.Comment, QString());
+    QCOMPARE(editor.record().info.Comment, r.info.Comment);
 }
 
 void TestProjectEditor::missingTemplatesFolderGivesEmptyList()
@@ -159,7 +164,7 @@ void TestProjectEditor::missingTemplatesFolderGivesEmptyList()
     QVERIFY(QDir(m_fixture->templateFolder()).removeRecursively());
     ProjectEditor editor(sampleRecord(), m_fixture->settings(), &m_prompter);
     QCOMPARE(child<QComboBox>(editor, "cmbBaseTemplate")->count(), 0);
-    QCOMPARE(text(editor, "editComment"), QString());
+    QCOMPARE(text(editor, "editComment"), sampleRecord().info.Comment);
     QCOMPARE(text(editor, "editIncludes"), sampleRecord().rule.Includes);
 }
 
@@ -175,7 +180,7 @@ void TestProjectEditor::choosingTemplateReplacesRulesAndCancelKeepsRecord()
     editor.show();
     child<QComboBox>(editor, "cmbBaseTemplate")->setCurrentIndex(1);
 
-    QCOMPARE(text(editor, "editComment"), QStringLiteral("other comment"));
+    QCOMPARE(text(editor, "editComment"), r.info.Comment);
     QVERIFY(child<QCheckBox>(editor, "cbFolderNest")->isChecked());
     QVERIFY(child<QCheckBox>(editor, "cbIncludeSystems")->isChecked());
     QCOMPARE(text(editor, "editExcludes"), other.Excludes);
@@ -186,6 +191,58 @@ void TestProjectEditor::choosingTemplateReplacesRulesAndCancelKeepsRecord()
     QTest::mouseClick(child<QPushButton>(editor, "btnCancel"), Qt::LeftButton);
     QCOMPARE(editor.result(), int(QDialog::Rejected));
     QVERIFY(editor.record() == r);
+}
+
+void TestProjectEditor::templateCommentOnlyFillsAnEmptyComment_data()
+{
+    QTest::addColumn<QString>("projectComment");
+    QTest::addColumn<QString>("typed");      // typed into the box before choosing, if not null
+    QTest::addColumn<QStringList>("chosen"); // templates chosen one after another
+    QTest::addColumn<QString>("comment");
+    const QString other = QStringLiteral("other comment");
+    QTest::newRow("project comment kept")
+        << "project comment" << QString() << QStringList{"other.tmpl"} << "project comment";
+    QTest::newRow("no comment takes the template's")
+        << "" << QString() << QStringList{"other.tmpl"} << other;
+    QTest::newRow("typed comment kept") << ""
+                                        << "typed" << QStringList{"other.tmpl"} << "typed";
+    QTest::newRow("cleared comment takes the template's")
+        << "project comment"
+        << "" << QStringList{"other.tmpl"} << other;
+    QTest::newRow("template comment follows the template")
+        << "" << QString() << QStringList{"other.tmpl", "base.tmpl"} << "base comment";
+    QTest::newRow("edited template comment kept")
+        << "" << QString() << QStringList{"other.tmpl", "typed", "base.tmpl"} << "typed";
+}
+
+void TestProjectEditor::templateCommentOnlyFillsAnEmptyComment()
+{
+    QFETCH(QString, projectComment);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, chosen);
+    QFETCH(QString, comment);
+    QVERIFY(m_fixture->writeTemplate(QStringLiteral("base.tmpl"), QStringLiteral("base comment"),
+                                     rulesTagged(QStringLiteral("base"), false)));
+    QVERIFY(m_fixture->writeTemplate(QStringLiteral("other.tmpl"), QStringLiteral("other comment"),
+                                     rulesTagged(QStringLiteral("other"), true)));
+    ProjectRecord r = sampleRecord();
+    r.info.Comment = projectComment;
+    ProjectEditor editor(r, m_fixture->settings(), &m_prompter);
+    QCOMPARE(text(editor, "editComment"), projectComment);
+    auto *box = child<QComboBox>(editor, "cmbBaseTemplate");
+    auto *edit = child<QLineEdit>(editor, "editComment");
+    if (!typed.isNull())
+        edit->setText(typed);
+    // A name that is no template stands for a text typed into the box.
+    for (const QString &name : chosen) {
+        if (box->findText(name) >= 0)
+            box->setCurrentIndex(box->findText(name));
+        else
+            edit->setText(name);
+    }
+    QCOMPARE(edit->text(), comment);
+    editor.accept();
+    QCOMPARE(editor.record().info.Comment, comment);
 }
 
 void TestProjectEditor::acceptWritesEveryField()
@@ -439,6 +496,53 @@ void TestProjectEditor::help()
     QVERIFY(catcher.urls.first().path().endsWith(QLatin1String("/edit.html")));
     QCOMPARE(catcher.urls.first().fragment(), QStringLiteral("modify"));
     QVERIFY(editor.result() != QDialog::Accepted);
+}
+
+void TestProjectEditor::fieldsHaveMnemonics_data()
+{
+    QTest::addColumn<QString>("translation");
+    QTest::newRow("English") << QString();
+    QTest::newRow("Japanese") << QStringLiteral(VW_BIN_DIR "/vaultwise_ja.pm");
+}
+
+// Alt and a letter reaches every field of a page: each labelled field and
+// check box has a mnemonic, and on one page (with the tabs and the dialog's
+// buttons, which are always there) no two share it.
+void TestProjectEditor::fieldsHaveMnemonics()
+{
+    QFETCH(QString, translation);
+    QTranslator translator;
+    if (!translation.isEmpty()) {
+        QVERIFY(translator.load(translation));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+    }
+    ProjectEditor editor(sampleRecord(), m_fixture->settings(), &m_prompter);
+    QCoreApplication::removeTranslator(&translator);
+    auto *tabs = child<QTabWidget>(editor, "tabWidget");
+    QList<QKeySequence> always;
+    for (int i = 0; i < tabs->count(); ++i)
+        always << QKeySequence::mnemonic(tabs->tabText(i));
+    always << QKeySequence::mnemonic(child<QPushButton>(editor, "btnHelp")->text());
+    for (int page = 0; page < tabs->count(); ++page) {
+        QList<QKeySequence> keys = always;
+        QStringList texts;
+        for (const QLabel *label : tabs->widget(page)->findChildren<QLabel *>()) {
+            if (label->buddy())
+                texts << label->text();
+        }
+        for (const QAbstractButton *button :
+             tabs->widget(page)->findChildren<QAbstractButton *>()) {
+            if (button->text() != QLatin1String("..."))
+                texts << button->text();
+        }
+        QVERIFY(texts.size() >= 10);
+        for (const QString &text : texts) {
+            const QKeySequence key = QKeySequence::mnemonic(text);
+            QVERIFY2(!key.isEmpty(), qPrintable(text));
+            QVERIFY2(!keys.contains(key), qPrintable(text));
+            keys << key;
+        }
+    }
 }
 
 QTEST_MAIN(TestProjectEditor)

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QSplashScreen>
+#include <QTranslator>
 #include <QtTest>
 #include <memory>
 
@@ -14,6 +15,7 @@ class TestStartupSplash : public QObject
     Q_OBJECT
 private slots:
     void showsThePictureWithTheVersionLabel();
+    void versionLabelIsTranslated();
 };
 
 void TestStartupSplash::showsThePictureWithTheVersionLabel()
@@ -39,6 +41,22 @@ void TestStartupSplash::showsThePictureWithTheVersionLabel()
     QVERIFY(frame);
     QCOMPARE(frame->parentWidget(), splash.get());
     QVERIFY(splash->layout() && splash->layout()->indexOf(frame) == 0);
+}
+
+// The label's text comes through the translation, with the version as its
+// argument.
+void TestStartupSplash::versionLabelIsTranslated()
+{
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(VW_BIN_DIR "/vaultwise_ja.pm")));
+    const QString pattern = translator.translate("StartupSplash", "Version%1");
+    QVERIFY(pattern.contains(QLatin1String("%1")) && pattern != QLatin1String("Version%1"));
+    QVERIFY(QCoreApplication::installTranslator(&translator));
+    std::unique_ptr<QSplashScreen> splash(showStartupSplash());
+    QCoreApplication::removeTranslator(&translator);
+    const QList<QLabel *> labels = splash->findChildren<QLabel *>();
+    QCOMPARE(labels.size(), 1);
+    QCOMPARE(labels.first()->text(), QString(pattern).replace(QLatin1String("%1"), "2.0.3"));
 }
 
 int main(int argc, char *argv[])

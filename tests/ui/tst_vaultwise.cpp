@@ -1,4 +1,5 @@
 #include "app/vaultwiseapplication.h"
+#include "dialogdriver.h"
 #include "project/vproject.h"
 #include "scriptedprompter.h"
 #include "settings/vsettings.h"
@@ -16,6 +17,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QTranslator>
 #include <QtTest>
 #include <memory>
 
@@ -49,7 +51,15 @@ private slots:
     void formActions();
     void actionPicturesAreDistinct();
     void menusAndToolBars();
+    void menuTitlesHaveMnemonics_data();
+    void menuTitlesHaveMnemonics();
+    void backupShortcutTypedQuickly_data();
+    void backupShortcutTypedQuickly();
     void windowAtFirstStart();
+    void firstStartExplainsFolderNest_data();
+    void firstStartExplainsFolderNest();
+    void helpOpensThePageOrNamesItsFile_data();
+    void helpOpensThePageOrNamesItsFile();
 
     void saveQuestionFlows_data();
     void saveQuestionFlows();
@@ -63,6 +73,8 @@ private slots:
     void ruleCommandsEditTheRules_data();
     void ruleCommandsEditTheRules();
     void contextMenuEditsARule();
+    void treeKeepsItsStateAcrossARuleChange_data();
+    void treeKeepsItsStateAcrossARuleChange();
 
     void backupAsksForAMissingFolder_data();
     void backupAsksForAMissingFolder();
@@ -74,8 +86,10 @@ private slots:
 
     void closeQuery_data();
     void closeQuery();
+    void untouchedNewProjectClosesWithoutQuestion();
     void exitAsksOnce();
     void columnsReturnOnEveryShow();
+    void widerWindowWidensEveryColumn();
     void toolBarsReturnAtTheNextStart();
 
 private:
@@ -299,7 +313,7 @@ void TestVaultwise::menusAndToolBars()
     for (const auto &[title, expected] : menus) {
         auto *menu = m_window->findChild<QMenu *>(QStringLiteral("menu") + title);
         QVERIFY(menu);
-        QCOMPARE(menu->title(), title);
+        QCOMPARE(menu->title(), QStringLiteral("&") + title);
         QCOMPARE(entries(menu), expected);
     }
 
@@ -332,10 +346,51 @@ void TestVaultwise::menusAndToolBars()
     for (const Bar &expected : bars) {
         auto *bar = m_window->findChild<QToolBar *>(expected.name);
         QCOMPARE(bar->windowTitle(), expected.title);
+        // The entry of the tool bars' menu shows the title as it is.
+        QCOMPARE(bar->toggleViewAction()->iconText(), expected.title);
         QCOMPARE(m_window->toolBarArea(bar), Qt::TopToolBarArea);
         QCOMPARE(entries(bar), expected.entries);
         QVERIFY2(bar->isVisible() == expected.shownAtFirstStart, qPrintable(expected.name));
     }
+}
+
+void TestVaultwise::menuTitlesHaveMnemonics_data()
+{
+    QTest::addColumn<QString>("translation");
+    QTest::newRow("English") << QString();
+    QTest::newRow("Japanese") << QStringLiteral(VW_BIN_DIR "/vaultwise_ja.pm");
+}
+
+// Alt and a letter opens each menu, and no two menus share the letter.
+void TestVaultwise::menuTitlesHaveMnemonics()
+{
+    QFETCH(QString, translation);
+    QTranslator translator;
+    if (!translation.isEmpty()) {
+        QVERIFY(translator.load(translation));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+    }
+    openWindow();
+    QCoreApplication::removeTranslator(&translator);
+    QList<QKeySequence> keys;
+    for (QAction *entry : m_window->menuBar()->actions()) {
+        const QKeySequence key = QKeySequence::mnemonic(entry->text());
+        QVERIFY2(!key.isEmpty(), qPrintable(entry->text()));
+        QVERIFY2(!keys.contains(key), qPrintable(entry->text()));
+        keys << key;
+        if (!translation.isEmpty()) // the Japanese form: the letter in brackets at the end
+            QVERIFY2(
+                QRegularExpression(QStringLiteral("\\(&[A-Z]\\)$")).match(entry->text()).hasMatch(),
+                qPrintable(entry->text()));
+    }
+    QCOMPARE(keys.size(), 5);
+
+    // Alt+P opens the Project menu from the keyboard.
+    m_window->activateWindow();
+    QTest::keyClick(m_window.get(), keys.first()[0].key(), Qt::AltModifier);
+    auto *projectMenu = m_window->findChild<QMenu *>(QStringLiteral("menuProject"));
+    QTRY_VERIFY(projectMenu->isVisible());
+    projectMenu->close();
 }
 
 void TestVaultwise::windowAtFirstStart()
@@ -380,6 +435,81 @@ void TestVaultwise::windowAtFirstStart()
     QCOMPARE(label->text(), QStringLiteral("a rule string [plain.txt] added"));
 }
 
+void TestVaultwise::firstStartExplainsFolderNest_data()
+{
+    QTest::addColumn<QString>("defaultTemplate"); // rules of a new project
+    QTest::addColumn<bool>("fromFile");
+    QTest::addColumn<bool>("explained");
+    QTest::newRow("new project") << QString() << false << true;
+    QTest::newRow("new project with Folder Nest") << "nest.tmpl" << false << false;
+    QTest::newRow("saved project") << QString() << true << false;
+}
+
+// A new project leaves sub-folders out; the status bar says how to take
+// them in, in one line.
+void TestVaultwise::firstStartExplainsFolderNest()
+{
+    QFETCH(QString, defaultTemplate);
+    QFETCH(bool, fromFile);
+    QFETCH(bool, explained);
+    VSettings *settings = VaultwiseApplication::application()->settings();
+    SettingsData data = settings->data();
+    QVERIFY(writeFile(data.templateFolder + QStringLiteral("/nest.tmpl"),
+                      "[Template]\nComment=\n[Rule]\nFolderNest=true\n"));
+    data.defaultTemplateFile = defaultTemplate;
+    settings->setData(data);
+    openWindow(fromFile ? m_sampleProject : QString(""));
+    const QString text = m_window->statusBar()->findChild<QLabel *>()->text();
+    QCOMPARE(text.isEmpty(), !explained);
+    if (explained) {
+        QCOMPARE(text, QStringLiteral("Sub-folders are left out of backups: tick Folder Nest in "
+                                      "Edit > Modify... to take them in."));
+        QVERIFY(!text.contains(QLatin1Char('\n')));
+    }
+}
+
+void TestVaultwise::helpOpensThePageOrNamesItsFile_data()
+{
+    QTest::addColumn<bool>("browser");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("browser") << true << ""
+                             << "/help/index.html";
+    QTest::newRow("browser, Japanese") << true << "ja"
+                                       << "/help/ja/index.html";
+    // The offscreen platform has no browser: openUrl fails as it does on a
+    // desktop without one.
+    QTest::newRow("no browser") << false << ""
+                                << "/help/index.html";
+    QTest::newRow("no browser, Japanese") << false << "ja"
+                                          << "/help/ja/index.html";
+}
+
+void TestVaultwise::helpOpensThePageOrNamesItsFile()
+{
+    QFETCH(bool, browser);
+    QFETCH(QString, language);
+    QFETCH(QString, page);
+    openWindow();
+    VaultwiseApplication::setHelpLanguage(language);
+    std::unique_ptr<HelpCatcher> catcher(browser ? new HelpCatcher : nullptr);
+    if (!browser)
+        m_prompter.answer(QMessageBox::Ok);
+    QTest::keyClick(m_window.get(), Qt::Key_F1);
+    VaultwiseApplication::setHelpLanguage(QString());
+
+    const QString file = QCoreApplication::applicationDirPath() + page;
+    if (browser) {
+        QCOMPARE(catcher->urls, QList<QUrl>{QUrl::fromLocalFile(file)});
+        QCOMPARE(m_prompter.summary(), QStringList());
+        return;
+    }
+    QCOMPARE(m_prompter.summary(), QStringList{"message: Help"});
+    const ScriptedPrompter::Call &box = m_prompter.calls().first();
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QVERIFY2(box.text.endsWith(QLatin1Char('\n') + file), qPrintable(box.text));
+}
+
 // --- project commands --------------------------------------------------------------
 
 void TestVaultwise::saveQuestionFlows_data()
@@ -401,10 +531,12 @@ void TestVaultwise::saveQuestionFlows_data()
 
     QTest::newRow("new, saved project")
         << "actionNew" << true << false << QVariantList() << QStringList() << true << false;
-    QTest::newRow("new, never saved, No") << "actionNew" << false << false << QVariantList{no}
+    QTest::newRow("new, untouched new project")
+        << "actionNew" << false << false << QVariantList() << QStringList() << true << false;
+    QTest::newRow("new, never saved, No") << "actionNew" << false << true << QVariantList{no}
                                           << QStringList{question} << true << false;
     QTest::newRow("new, never saved, Yes, save-as cancelled")
-        << "actionNew" << false << false << QVariantList{yes} << QStringList{question, saveAs}
+        << "actionNew" << false << true << QVariantList{yes} << QStringList{question, saveAs}
         << false << false;
     QTest::newRow("new, modified, Yes saves to its file")
         << "actionNew" << true << true << QVariantList{yes} << QStringList{question} << true
@@ -415,8 +547,11 @@ void TestVaultwise::saveQuestionFlows_data()
                                          << QStringList{open} << true << false;
     QTest::newRow("open, modified, No") << "actionOpen" << true << true << QVariantList{no, other}
                                         << QStringList{question, open} << true << false;
+    QTest::newRow("open, untouched new project")
+        << "actionOpen" << false << false << QVariantList{other} << QStringList{open} << true
+        << false;
     QTest::newRow("open, never saved, Yes, save-as cancelled")
-        << "actionOpen" << false << false << QVariantList{yes} << QStringList{question, saveAs}
+        << "actionOpen" << false << true << QVariantList{yes} << QStringList{question, saveAs}
         << false << false;
     QTest::newRow("open, file choice cancelled")
         << "actionOpen" << true << false << QVariantList{QString()} << QStringList{open} << false
@@ -662,6 +797,48 @@ void TestVaultwise::contextMenuEditsARule()
              colors.excludeColor);
 }
 
+void TestVaultwise::treeKeepsItsStateAcrossARuleChange_data()
+{
+    QTest::addColumn<bool>("newRoot");
+    QTest::newRow("same root folder") << false;
+    QTest::newRow("another root folder") << true;
+}
+
+// The project editor's OK replaces the rules and rebuilds the tree: over the
+// same root folder the opened folders and the current entry stay.
+void TestVaultwise::treeKeepsItsStateAcrossARuleChange()
+{
+    QFETCH(bool, newRoot);
+    openWindow();
+    const QString otherRoot = m_home + QStringLiteral("/work/other%1").arg(m_run);
+    QVERIFY(makeSampleTree(otherRoot));
+    view()->expand(model()->index(samplePath(QStringLiteral("docs"))));
+    view()->expand(model()->index(samplePath(QStringLiteral("cache"))));
+    QTRY_COMPARE(model()->rowCount(model()->index(samplePath(QStringLiteral("docs")))), 1);
+    select(QStringLiteral("docs/a.txt"));
+    const FilerModel *before = model();
+
+    ProjectRecord r = project()->record();
+    r.rule.Excludes = QStringLiteral("*.txt");
+    if (newRoot)
+        r.RootFolder = otherRoot;
+    project()->setRecord(r);
+
+    QVERIFY(model() != before); // the tree was rebuilt
+    QStringList expanded;
+    for (const char *name : {"docs", "cache"}) {
+        const QString path =
+            (newRoot ? otherRoot : m_root) + QLatin1Char('/') + QLatin1String(name);
+        if (view()->isExpanded(model()->index(path)))
+            expanded << QLatin1String(name);
+    }
+    QCOMPARE(expanded, newRoot ? QStringList() : QStringList({"docs", "cache"}));
+    const QString current = model()->filePath(view()->currentIndex());
+    QCOMPARE(current, newRoot ? QString() : samplePath(QStringLiteral("docs/a.txt")));
+    // The rule commands follow the kept entry, now excluded.
+    QCOMPARE(enabledRuleActions(), newRoot ? QStringList() : kExcludedEntry);
+}
+
 // --- backup ---------------------------------------------------------------------------
 
 void TestVaultwise::backupAsksForAMissingFolder_data()
@@ -730,6 +907,12 @@ void TestVaultwise::backupAsksBeforeReplacingAnArchive()
                                     "file before backup?"));
     QCOMPARE(q.buttons, QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(q.defaultButton, QMessageBox::No);
+    // The archive is named, with its size, below the question.
+    QVERIFY2(q.informativeText.startsWith(archive + QStringLiteral("\nSize: ")),
+             qPrintable(q.informativeText));
+    if (removable)
+        QVERIFY2(q.informativeText.endsWith(QStringLiteral(" 3 bytes")),
+                 qPrintable(q.informativeText));
     if (!removable) {
         QCOMPARE(m_prompter.calls().last().icon, QMessageBox::Warning);
         QCOMPARE(m_prompter.calls().last().text, QStringLiteral("Couldn't remove backup file"));
@@ -792,6 +975,51 @@ void TestVaultwise::backupResults()
     QCOMPARE(project()->record().naming.Counter, success ? 5 : 4);
     QCOMPARE(project()->isModified(), false);
     QCOMPARE(readFile(m_sampleProject).contains("Counter=5"), success);
+}
+
+// The two-step shortcut Alt+B, Ctrl+Alt+B, typed without any pause between
+// the keys, starts one backup each time: with Alt let go between the steps,
+// and with Alt held down throughout as quick typing does.
+void TestVaultwise::backupShortcutTypedQuickly_data()
+{
+    QTest::addColumn<bool>("altHeld");
+    QTest::newRow("Alt let go between the steps") << false;
+    QTest::newRow("Alt held throughout") << true;
+}
+
+void TestVaultwise::backupShortcutTypedQuickly()
+{
+    QFETCH(bool, altHeld);
+    openBackupWindow(m_home + QStringLiteral("/work/backup%1").arg(m_run), 0);
+    m_window->activateWindow();
+    view()->setFocus();
+    QWidget *target = view();
+    const auto typeShortcut = [target, altHeld] {
+        if (!altHeld) {
+            QTest::keyClick(target, Qt::Key_B, Qt::AltModifier, 0);
+            QTest::keyClick(target, Qt::Key_B, Qt::ControlModifier | Qt::AltModifier, 0);
+            return;
+        }
+        QTest::keyPress(target, Qt::Key_Alt, Qt::NoModifier, 0);
+        QTest::keyPress(target, Qt::Key_B, Qt::AltModifier, 0);
+        QTest::keyRelease(target, Qt::Key_B, Qt::AltModifier, 0);
+        QTest::keyPress(target, Qt::Key_Control, Qt::AltModifier, 0);
+        QTest::keyPress(target, Qt::Key_B, Qt::ControlModifier | Qt::AltModifier, 0);
+        QTest::keyRelease(target, Qt::Key_B, Qt::ControlModifier | Qt::AltModifier, 0);
+        QTest::keyRelease(target, Qt::Key_Control, Qt::ControlModifier | Qt::AltModifier, 0);
+        QTest::keyRelease(target, Qt::Key_Alt, Qt::AltModifier, 0);
+    };
+    typeShortcut();
+    QCOMPARE(backupSteps().count(QStringLiteral("Creating working drive space")), 1);
+    QCOMPARE(project()->record().naming.Counter, 5);
+
+    // Typed again at once, it runs again.
+    typeShortcut();
+    QCOMPARE(project()->record().naming.Counter, 6);
+    // Alt+B alone starts nothing.
+    QTest::keyClick(target, Qt::Key_B, Qt::AltModifier, 0);
+    QTest::keyClick(target, Qt::Key_Escape, Qt::NoModifier, 0);
+    QCOMPARE(project()->record().naming.Counter, 6);
 }
 
 void TestVaultwise::backupInProgressKeepsTheWindow()
@@ -893,6 +1121,24 @@ void TestVaultwise::closeQuery()
     QCOMPARE(project()->isModified(), modified && !saved);
 }
 
+void TestVaultwise::untouchedNewProjectClosesWithoutQuestion()
+{
+    openWindow(QString(""));
+    QVERIFY(project()->isUntouched());
+    m_window->close();
+    QCOMPARE(m_prompter.summary(), QStringList());
+    QVERIFY(!m_window->isVisible());
+
+    // Any change makes it a project worth the question.
+    openWindow(QString(""));
+    project()->setBackupFolder(m_home);
+    QVERIFY(!project()->isUntouched());
+    m_prompter.answer(QMessageBox::Cancel);
+    m_window->close();
+    QCOMPARE(m_prompter.summary(), QStringList{"message: Project editted"});
+    QVERIFY(m_window->isVisible());
+}
+
 void TestVaultwise::exitAsksOnce()
 {
     openWindow();
@@ -922,6 +1168,27 @@ void TestVaultwise::columnsReturnOnEveryShow()
     m_window->showNormal();
     for (int column = 0; column < 3; ++column)
         QCOMPARE(view()->columnWidth(column), stored[column]);
+}
+
+// Maximised, the window shares its width among the columns: the Type column
+// grows with the others instead of the last column taking all.
+void TestVaultwise::widerWindowWidensEveryColumn()
+{
+    openWindow();
+    const QList<int> normal = {300, 80, 100};
+    for (int column = 0; column < 3; ++column)
+        view()->setColumnWidth(column, normal[column]);
+    const int width = view()->width();
+    m_window->resize(m_window->width() + width, m_window->height());
+    QTRY_COMPARE(view()->width(), 2 * width);
+    for (int column = 0; column < 3; ++column)
+        QVERIFY2(qAbs(view()->columnWidth(column) - 2 * normal[column]) <= 1,
+                 qPrintable(QString::number(view()->columnWidth(column))));
+    // Back to the former size, back to the former widths.
+    m_window->resize(m_window->width() - width, m_window->height());
+    QTRY_COMPARE(view()->width(), width);
+    for (int column = 0; column < 3; ++column)
+        QVERIFY(qAbs(view()->columnWidth(column) - normal[column]) <= 1);
 }
 
 void TestVaultwise::toolBarsReturnAtTheNextStart()
