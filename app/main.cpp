@@ -10,6 +10,7 @@
 
 #include <QSplashScreen>
 #include <QTranslator>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -43,6 +44,9 @@ int main(int argc, char *argv[])
         return kUsageErrorExitCode;
     }
 
+    // Past a file-size limit (ulimit -f) the write fails and is reported;
+    // the default action of SIGXFSZ would end the process without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     Platform::instance();
 
     QString silentName;

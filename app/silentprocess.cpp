@@ -1,6 +1,7 @@
 #include "app/silentprocess.h"
 
 #include "app/silentcommand.h"
+#include "engine/projectbackup.h"
 #include "platform/platform.h"
 #include "project/vproject.h"
 #include "settings/vsettings.h"
@@ -38,8 +39,11 @@ SilentProcess::~SilentProcess()
 int SilentProcess::fail(int code, const QString &title, const QString &text, const QString &details)
 {
     std::fprintf(stderr, "vaultwise: %s: %s\n", qPrintable(title), qPrintable(text));
-    if (!details.isEmpty())
+    if (!details.isEmpty()) {
         std::fputs(details.toUtf8().constData(), stderr);
+        if (!details.endsWith(QLatin1Char('\n')))
+            std::fputc('\n', stderr);
+    }
     std::fflush(stderr);
     if (canShowBoxes()) {
         QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok);
@@ -51,37 +55,58 @@ int SilentProcess::fail(int code, const QString &title, const QString &text, con
 
 int SilentProcess::run()
 {
-    if (!m_loaded)
+    if (!m_loaded || !m_project->loadProblem().isEmpty())
         return fail(SilentInvalidProject, tr("Invalid project file"),
-                    tr("Failed to load project file."));
+                    tr("Failed to load project file."), m_project->loadProblem());
     bool exists = false;
     const QString archivePath = m_project->backupFileName(&exists);
     if (exists) {
         return fail(SilentArchiveExists, tr("Backup file already exists"),
-                    tr("Backup file is already exists. Cannot continue silent backup"));
+                    tr("Backup file is already exists. Cannot continue silent backup"),
+                    archivePath);
     }
-    // A naming pattern that does not expand gives no archive name at all.
-    if (m_project->backupTargetState() == 3 || archivePath.isEmpty()) {
+    if (m_project->backupTargetState() == 3) {
         return fail(SilentNoBackupFolder, tr("Backup file is not ready"),
-                    tr("Backup file specification failed. Cannot continue silent backup"));
+                    tr("Backup file specification failed. Cannot continue silent backup"),
+                    tr("The project has no backup folder."));
     }
-    const int result = m_project->backup(archivePath);
-    const QString report = m_project->lastReport().text();
-    if (result != BackupSucceeded && result != BackupIncomplete)
-        return fail(SilentBackupFailed, tr("Backup error"), tr("Failed to backup silent"), report);
-    // An incomplete archive is kept: the counter moves on, so that the next
-    // run does not stop on its name.
-    if (!m_project->advanceCounter(true)) {
-        // The archive is written, but the next run would reuse its name.
-        return fail(SilentBackupFailed, tr("Backup error"), m_project->errorString(), report);
-    }
-    if (result == BackupIncomplete) {
+    const BackupOutcome outcome = ProjectBackup(m_project).run(archivePath);
+    // The cause first, then everything the run noticed.
+    QString details = outcome.cause;
+    if (!outcome.report.isEmpty() && outcome.report != outcome.cause)
+        details += (details.isEmpty() ? QString() : QStringLiteral("\n")) + outcome.report;
+    switch (outcome.code) {
+    case BackupOutcome::Succeeded:
+        return SilentSucceeded;
+    case BackupOutcome::InvalidProject:
+        return fail(SilentInvalidProject, tr("Invalid project file"),
+                    tr("Failed to load project file."), details);
+    case BackupOutcome::NotStarted:
+        if (outcome.locked) {
+            return fail(SilentArchiveExists, tr("Project is locked"),
+                        tr("Another backup of this project is running. Cannot continue silent "
+                           "backup"),
+                        details);
+        }
+        return fail(SilentArchiveExists, tr("Backup file already exists"),
+                    tr("Backup file is already exists. Cannot continue silent backup"), details);
+    case BackupOutcome::NoBackupFolder:
+        return fail(SilentNoBackupFolder, tr("Backup file is not ready"),
+                    tr("Backup file specification failed. Cannot continue silent backup"), details);
+    case BackupOutcome::Incomplete:
         return fail(
             SilentBackupIncomplete, tr("Backup incomplete"),
             tr("The archive %1 was written, but some files could not be saved.").arg(archivePath),
-            report);
+            outcome.report);
+    case BackupOutcome::ProjectNotSaved:
+        return fail(
+            SilentProjectNotSaved, tr("Project not saved"),
+            tr("The archive %1 was written, but the project could not be saved.").arg(archivePath),
+            details);
+    case BackupOutcome::Failed:
+        break;
     }
-    return SilentSucceeded;
+    return fail(SilentBackupFailed, tr("Backup error"), tr("Failed to backup silent"), details);
 }
 
 bool runSilentCommand(int argc, char **argv, VSettings *settings, int *exitCode)

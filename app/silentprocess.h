@@ -16,7 +16,10 @@ enum SilentExitCode
     SilentBackupFailed = 4,
     // The archive is kept and the counter advanced, but files the rules keep
     // are missing from it; standard error names each with its reason.
-    SilentBackupIncomplete = 5
+    SilentBackupIncomplete = 5,
+    // The archive is complete, but the advanced counter could not be saved,
+    // so the next run would find the same name taken.
+    SilentProjectNotSaved = 6
 };
 
 // One backup of a named project without the main window, for scheduled

@@ -45,14 +45,19 @@ void ArchiveJob::runSteps()
         TargetFile target(archivePath);
         Deflater sampler;
         ArchivePlan plan;
-        if (!target.create(m_request.selfExtracting, &error))
+        if (QFileInfo::exists(archivePath))
+            fail(SEVENZIP_ERROR_ARCHIVE_EXISTS,
+                 QStringLiteral("The archive exists already: ") + archivePath);
+        else if (!target.create(m_request.selfExtracting, &error))
             fail(SEVENZIP_ERROR_CANNOT_WRITE, error);
         else if (!plan.build(m_request.baseFolder, listEntries, sampler, m_progress))
             fail(SEVENZIP_ERROR_CANCELLED, QString());
         else if (writeArchive(plan, target.device())) {
             m_report.setArchiveBytes(target.device()->size());
             if (!target.commit(&error))
-                fail(SEVENZIP_ERROR_CANNOT_WRITE, error);
+                fail(target.alreadyExists() ? SEVENZIP_ERROR_ARCHIVE_EXISTS
+                                            : SEVENZIP_ERROR_CANNOT_WRITE,
+                     error);
         }
     }
 }

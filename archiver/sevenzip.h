@@ -44,6 +44,10 @@
 /* The archive cannot be written: target folder missing or not writable, disk
    full, rename failed. Nothing is left under the archive's name. */
 #define SEVENZIP_ERROR_CANNOT_WRITE 0x8013
+/* A file of the archive's name exists (it was there at the start, or another
+   run wrote it meanwhile): it is never replaced, and nothing of this run is
+   left behind. */
+#define SEVENZIP_ERROR_ARCHIVE_EXISTS 0x8014
 /* The self-extractor module named by -sfx is missing or unreadable. */
 #define SEVENZIP_ERROR_SFX_MODULE 0x8018
 /* Memory or threads could not be had. */

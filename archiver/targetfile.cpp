@@ -1,16 +1,24 @@
 #include "targetfile.h"
 
+#include "engine/runleftovers.h"
+
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace {
-
-constexpr int kAttempts = 64;
-
-} // namespace
+qint64 CompleteWriteFile::writeData(const char *data, qint64 size)
+{
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 written = QFile::writeData(data + done, size - done);
+        if (written <= 0)
+            return written < 0 ? -1 : done;
+        done += written;
+    }
+    return done;
+}
 
 TargetFile::TargetFile(const QString &finalPath) : m_finalPath(finalPath) {}
 
@@ -22,29 +30,25 @@ TargetFile::~TargetFile()
 
 bool TargetFile::create(bool executable, QString *error)
 {
-    const QFileInfo target(m_finalPath);
-    const QString prefix =
-        target.absolutePath() + QLatin1String("/.") + target.fileName() + QLatin1Char('.');
-    int fd = -1;
-    int reason = 0;
-    for (int attempt = 0; attempt < kAttempts && fd < 0; ++attempt) {
-        const QString candidate = prefix +
-                                  QString::number(QRandomGenerator::global()->generate(), 36) +
-                                  QLatin1String(".tmp");
-        fd = ::open(QFile::encodeName(candidate).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
-                    executable ? 0777 : 0666);
-        reason = errno;
-        if (fd >= 0)
-            m_temporaryPath = candidate;
-        else if (reason != EEXIST)
-            break;
-    }
+    const QString candidate = RunLeftovers::temporaryArchivePath(m_finalPath);
+    const QByteArray name = QFile::encodeName(candidate);
+    const int flags = O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC;
+    const mode_t mode = executable ? 0777 : 0666;
+    int fd = ::open(name.constData(), flags, mode);
+    // The name carries this process's id: a file of that name is what an
+    // earlier process of the same id left behind.
+    if (fd < 0 && errno == EEXIST && ::unlink(name.constData()) == 0)
+        fd = ::open(name.constData(), flags, mode);
     if (fd < 0) {
         *error = QStringLiteral("Cannot create the archive in %1: %2")
-                     .arg(target.absolutePath(), qt_error_string(reason));
+                     .arg(QFileInfo(m_finalPath).absolutePath(), qt_error_string(errno));
         return false;
     }
-    if (!m_file.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+    m_temporaryPath = candidate;
+    // Unbuffered: a failing write (a full disk, a file-size limit) is seen at
+    // once, with the system's reason.
+    if (!m_file.open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered,
+                     QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         *error = QStringLiteral("Cannot open %1: %2").arg(m_temporaryPath, m_file.errorString());
         discard();
@@ -64,14 +68,41 @@ bool TargetFile::commit(QString *error)
         *error = QStringLiteral("Cannot write the archive: ") + m_file.errorString();
         return false;
     }
-    if (::rename(QFile::encodeName(m_temporaryPath).constData(),
-                 QFile::encodeName(m_finalPath).constData()) != 0) {
-        *error = QStringLiteral("Cannot name the archive %1: %2")
-                     .arg(m_finalPath, qt_error_string(errno));
+    const QByteArray from = QFile::encodeName(m_temporaryPath);
+    const QByteArray to = QFile::encodeName(m_finalPath);
+    if (!renameWithoutReplacing(from.constData(), to.constData())) {
+        m_exists = errno == EEXIST;
+        *error = m_exists ? QStringLiteral("Cannot name the archive %1: another file took that "
+                                           "name while it was written")
+                                .arg(m_finalPath)
+                          : QStringLiteral("Cannot name the archive %1: %2")
+                                .arg(m_finalPath, qt_error_string(errno));
         return false;
     }
     m_committed = true;
     return true;
+}
+
+bool TargetFile::renameWithoutReplacing(const char *from, const char *to)
+{
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // File systems without the flag: a hard link fails just the same when the
+    // name is taken.
+    if (::link(from, to) == 0) {
+        ::unlink(from);
+        return true;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP)
+        return false;
+    // Without hard links either (FAT): only a check just before the rename.
+    if (::access(to, F_OK) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from, to) == 0;
 }
 
 void TargetFile::discard()

@@ -3,9 +3,21 @@
 #include <QFile>
 #include <QString>
 
+// A file whose writes are complete or fail: the system may write only part
+// of a buffer (at a file-size limit), which QFile passes on as a short write
+// without a reason; the rest is written at once, so that the failure comes
+// with the system's reason ("File too large", "No space left on device").
+class CompleteWriteFile final : public QFile
+{
+protected:
+    qint64 writeData(const char *data, qint64 size) override;
+};
+
 // The archive file under construction: written under a temporary name in the
-// target folder and renamed to its final name only when complete. Unless it
-// was committed, the temporary file is removed when the object goes.
+// target folder (one that names this host and process, see RunLeftovers) and
+// given its final name only when complete, never replacing a file that took
+// that name meanwhile. Unless it was committed, the temporary file is removed
+// when the object goes.
 class TargetFile final
 {
 public:
@@ -18,15 +30,20 @@ public:
     // file gets the execute bits the umask allows.
     bool create(bool executable, QString *error);
     QFile *device() { return &m_file; }
-    // Flushes and closes the file and gives it its final name (replacing a
-    // file of that name).
+    // Flushes and closes the file and gives it its final name. False when
+    // that fails; alreadyExists() then tells whether a file has the name.
     bool commit(QString *error);
+    bool alreadyExists() const { return m_exists; }
     // Closes and removes the temporary file.
     void discard();
 
 private:
+    // Like rename(), but fails with EEXIST when `to` exists.
+    static bool renameWithoutReplacing(const char *from, const char *to);
+
     QString m_finalPath;
     QString m_temporaryPath;
-    QFile m_file;
+    CompleteWriteFile m_file;
     bool m_committed = false;
+    bool m_exists = false;
 };

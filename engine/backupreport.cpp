@@ -49,6 +49,8 @@ void BackupReport::setArchiverReport(const QString &text, bool filesMissing)
 QString BackupReport::text() const
 {
     QString text;
+    if (!m_cause.isEmpty())
+        text += m_cause + QLatin1Char('\n');
     appendSection(
         &text, QCoreApplication::translate("BackupReport", "Not saved (%1):").arg(m_missing.size()),
         m_missing);

@@ -19,6 +19,10 @@ public:
     // left out or changed while they were read.
     void setArchiverReport(const QString &text, bool filesMissing);
 
+    // Why the run failed, when it failed before the archiver could say.
+    void setCause(const QString &cause) { m_cause = cause; }
+    QString cause() const { return m_cause; }
+
     // Files the rules keep are missing from the archive.
     bool isIncomplete() const { return !m_missing.isEmpty() || m_archiverMissing; }
     int missingCount() const { return int(m_missing.size()); }
@@ -33,5 +37,6 @@ private:
     QStringList m_missing;
     QStringList m_notes;
     QString m_archiver;
+    QString m_cause;
     bool m_archiverMissing = false;
 };

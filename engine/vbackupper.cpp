@@ -3,9 +3,11 @@
 #include "engine/backupscan.h"
 #include "engine/entryname.h"
 #include "engine/h7ziparchiver.h"
+#include "engine/runleftovers.h"
 #include "engine/temporaryfile.h"
 #include "engine/treewalk.h"
 #include "platform/platform.h"
+#include "platform/signalcleanup.h"
 #include "project/vproject.h"
 
 #include <QDir>
@@ -136,20 +138,36 @@ void VBackupper::run()
 {
     m_result = BackupSucceeded;
     m_report.clear();
+    m_archiverCode = 0;
     emit onProgress(CreatingWorkingDrive);
     Platform *platform = Platform::instance();
     const QString workFolder = platform->makePath(QString(), platform->applicationDataFolder(),
                                                   QStringLiteral("Archiver"), QString());
     QDir().mkpath(workFolder);
     // Each run gets a folder of its own below the work folder, so two backups
-    // at once never share a list file.
-    QTemporaryDir runFolder(workFolder + QStringLiteral("/run-XXXXXX"));
+    // at once never share a list file; its name carries the process id, so a
+    // later run can clear it away when this one dies.
+    QTemporaryDir runFolder(RunLeftovers::runFolderTemplate(workFolder));
     const int drive = runFolder.isValid() ? platform->mapWorkingDrive(runFolder.path()) : -1;
     if (drive < 0) {
+        m_report.setCause(runFolder.isValid()
+                              ? tr("No working drive could be made: all 26 letters are in use "
+                                   "by other backups")
+                              : tr("The work folder %1 cannot be written: %2")
+                                    .arg(workFolder, runFolder.errorString()));
         m_result = ArchiverCreateFailed;
         emit onProgress(EBackupProgress(m_result));
         return;
     }
+    // What a signal must not leave behind: removed by the signal handler.
+    const QString driveRoot = platform->workingDriveRoot(drive);
+    QStringList files = {driveRoot, driveRoot + QStringLiteral("/ziplist.lst"),
+                         runFolder.path() + QStringLiteral("/ziplist.lst")};
+    if (!m_archivePath.isEmpty())
+        files.append(RunLeftovers::temporaryArchivePath(m_archivePath));
+    for (const QString &file : files)
+        SignalCleanup::addFile(file);
+    SignalCleanup::addFolder(runFolder.path());
     try {
         emit onProgress(CreatingFileList);
         QList<QByteArray> list;
@@ -162,6 +180,9 @@ void VBackupper::run()
         m_result = InternalException;
     }
     platform->unmapWorkingDrive(drive);
+    for (const QString &file : files)
+        SignalCleanup::forget(file);
+    SignalCleanup::forget(runFolder.path());
     emit onProgress(EBackupProgress(m_result));
 }
 
@@ -218,6 +239,7 @@ void VBackupper::archive(const QList<QByteArray> &list, const QString &driveRoot
     } catch (...) {
         code = kCallFailed;
     }
+    m_archiverCode = code;
     m_report.setArchiverReport(output, code == kInputSkipped);
     if (code != 0 && code != kSuccessWithWarning && code != kInputSkipped)
         m_result = code == kCancelled ? ArchiveCanceled : ArchiverError;

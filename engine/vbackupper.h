@@ -21,11 +21,15 @@ class VBackupper final : public QObject
 public:
     VBackupper(VProject *project, WId window, const QString &archivePath);
 
+    // Removes what it made on disk also when SIGINT, SIGTERM or SIGHUP ends
+    // the process meanwhile (while a SignalCleanup::Scope is active).
     void run();
     // The EBackupProgress result of the last run (0 before any).
     int result() const { return m_result; }
     // What the last run could not save and what it noticed.
     const BackupReport &report() const { return m_report; }
+    // The archiver library's return code of the last run (0 before a call).
+    int archiverCode() const { return m_archiverCode; }
 
     // How the list file carries the names: Shift-JIS or UTF-8 text with "\"
     // between folders, or the names' own bytes with "/" between folders (for
@@ -67,4 +71,5 @@ private:
     int m_result = 0;
     QString m_libraryFile;
     BackupReport m_report;
+    int m_archiverCode = 0;
 };

@@ -73,6 +73,7 @@ int LinuxPlatform::mapWorkingDrive(const QString &folder)
     if (drives.isEmpty())
         return -1;
     const QByteArray target = QFile::encodeName(folder);
+    removeDeadDrives(drives);
     // symlink() fails when the name exists, so a run that took the letter a
     // moment ago makes us move on to the next lower one.
     const auto makeLink = [&](int candidate) {
@@ -83,6 +84,19 @@ int LinuxPlatform::mapWorkingDrive(const QString &folder)
     if (drive >= 0)
         m_mapped.insert(drive, target);
     return drive;
+}
+
+void LinuxPlatform::removeDeadDrives(const QString &drivesFolder) const
+{
+    // A run's link leads to its run folder; once a run that died is cleared
+    // away, its link leads nowhere and its letter is free again.
+    for (int i = 0; i < kDriveCount; ++i) {
+        struct stat st;
+        const QByteArray link = QFile::encodeName(drivesFolder + QLatin1Char('/') + driveName(i));
+        if (::lstat(link.constData(), &st) == 0 && S_ISLNK(st.st_mode) &&
+            ::stat(link.constData(), &st) != 0 && errno == ENOENT)
+            ::unlink(link.constData());
+    }
 }
 
 bool LinuxPlatform::unmapWorkingDrive(int driveIndex)

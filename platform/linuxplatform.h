@@ -27,6 +27,8 @@ public:
     QString drivesFolder() const;
 
 private:
+    // Removes drive links whose run folder is gone (a run that died).
+    void removeDeadDrives(const QString &drivesFolder) const;
     quint32 lettersInUse(const QString &drivesFolder) const;
 
     // Link targets this object created, by drive index.

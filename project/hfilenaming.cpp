@@ -36,7 +36,10 @@ QString HFileNaming::fileName(const QString &folder, const QString &extension, b
     m_versionText = versionText;
     captureInstant();
     QString name;
-    if (!expand(m_naming.Pattern, &name))
+    // The name must stay a name inside the backup folder: no folder part (a
+    // pattern "../x" or a title holding "/"), no NUL, not empty, "." or "..".
+    if (!expand(m_naming.Pattern, &name) || name.isEmpty() || name == QLatin1String(".") ||
+        name == QLatin1String("..") || name.contains(QLatin1Char('/')) || name.contains(QChar(0)))
         return QString();
     const QString path = Platform::instance()->makePath(QString(), folder, name, extension);
     if (exists)

@@ -6,6 +6,8 @@
 #include "settings/inistore.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 
 namespace {
 const QString kProject = QStringLiteral("Project");
@@ -59,6 +61,32 @@ ProjectRecord ProjectFile::read(const QString &fileName) const
     const QString password = store.value(kArchive, QStringLiteral("Password"));
     r.archive.Password = password.isEmpty() ? QString() : m_cipher.decryptToText(password);
     return r;
+}
+
+QString ProjectFile::problem(const QString &fileName) const
+{
+    const QFileInfo info(fileName);
+    if (!info.exists() && !info.isSymLink())
+        return QString();
+    if (info.isDir())
+        return tr("%1 is a folder, not a project file.").arg(fileName);
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return tr("%1 cannot be read: %2").arg(fileName, file.errorString());
+    file.close();
+    const IniStore store(fileName);
+    const QList<QPair<QString, QString>> required = {{kRoot, QStringLiteral("RootFolder")},
+                                                     {kWrite, QStringLiteral("BackupFolder")}};
+    for (const auto &key : required) {
+        if (!store.contains(key.first, key.second)) {
+            return tr("%1 lacks the key %2 of the group [%3]; it may have been cut short.")
+                .arg(fileName, key.second, key.first);
+        }
+    }
+    const QString password = store.value(kArchive, QStringLiteral("Password"));
+    if (!password.isEmpty() && m_cipher.decrypt(password).isEmpty())
+        return tr("The password stored in %1 cannot be deciphered.").arg(fileName);
+    return QString();
 }
 
 bool ProjectFile::write(const QString &fileName, const ProjectRecord &r)

@@ -2,6 +2,7 @@
 
 #include "project/projectrecord.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 class PasswordCipher;
@@ -12,6 +13,7 @@ class PasswordCipher;
 // program does not know stay in the file when it is written again.
 class ProjectFile final
 {
+    Q_DECLARE_TR_FUNCTIONS(ProjectFile)
 public:
     // The cipher protects the password; it must outlive this object.
     explicit ProjectFile(PasswordCipher &cipher);
@@ -20,6 +22,12 @@ public:
     // defaults: reading never fails.
     ProjectRecord read(const QString &fileName) const;
     // False, with errorString(), when the file could not be written.
+    // Why `fileName` is not a sound project file: not readable, a folder, a
+    // key that every saved project has is missing, or its password does not
+    // decipher. Empty for a sound file and for one that does not exist (a
+    // new project). Read with defaults, such a file would back up the wrong
+    // folder or drop the encryption.
+    QString problem(const QString &fileName) const;
     bool write(const QString &fileName, const ProjectRecord &record);
     QString errorString() const { return m_error; }
 

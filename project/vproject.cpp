@@ -57,6 +57,7 @@ bool VProject::newProject()
     m_untouched = true;
     m_hasFile = false;
     m_filePath.clear();
+    m_loadProblem.clear();
     rulesReplaced();
     emit Changed();
     emit statusChanged(tr("A new project was created"));
@@ -74,7 +75,9 @@ bool VProject::load(const QString &fileName)
     // The path stays even for a file that does not exist: such a project
     // opens with default values under that name.
     m_filePath = fileName;
-    m_record = ProjectFile(m_cipher).read(fileName);
+    const ProjectFile file(m_cipher);
+    m_loadProblem = file.problem(fileName);
+    m_record = file.read(fileName);
     m_modified = false;
     m_untouched = false;
     m_hasFile = true;
@@ -324,6 +327,7 @@ int VProject::backup(const QString &archivePath)
     backupper.run();
     const int result = backupper.result();
     m_lastReport = backupper.report();
+    m_lastArchiverCode = backupper.archiverCode();
     disconnect(&backupper, &VBackupper::onProgress, this, &VProject::onProgress);
     return result;
 }

@@ -105,6 +105,11 @@ public:
     int backup(const QString &archivePath);
     // What the last backup could not save and what it noticed.
     const BackupReport &lastReport() const { return m_lastReport; }
+    // Why the file last loaded is not a sound project file (see
+    // ProjectFile::problem); empty when it is.
+    QString loadProblem() const { return m_loadProblem; }
+    // The archiver library's return code in the last backup.
+    int lastArchiverCode() const { return m_lastArchiverCode; }
     // The archiver library to load instead of the usual one (tests).
     void setArchiverLibrary(const QString &fileName) { m_archiverLibrary = fileName; }
     // The status text of a step or result; empty for other values.
@@ -146,4 +151,6 @@ private:
     QString m_error;
     QString m_archiverLibrary;
     BackupReport m_lastReport;
+    int m_lastArchiverCode = 0;
+    QString m_loadProblem;
 };

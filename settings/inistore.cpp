@@ -1,7 +1,8 @@
 #include "settings/inistore.h"
 
+#include "settings/atomicfile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <sys/stat.h>
 
 namespace {
@@ -282,18 +283,7 @@ bool IniStore::save()
         m_error = QStringLiteral("The file is read-only");
         return false;
     }
-    QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_error = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = serialize();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        m_error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return AtomicFile::write(m_fileName, serialize(), &m_error);
 }
 
 QString IniStore::escapedValue(const QString &value)

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 
 namespace {
 const char *const kVariables[5] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR",
@@ -79,4 +80,36 @@ ProgramRun runProgramWithoutDisplay(const QStringList &arguments, int timeoutMs)
     run.output = process.readAllStandardOutput();
     run.errors = process.readAllStandardError();
     return run;
+}
+
+bool writeIncompressibleFile(const QString &path, qint64 size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray block(1024 * 1024, Qt::Uninitialized);
+    quint32 value = 12345;
+    for (qint64 done = 0; done < size; done += block.size()) {
+        for (char &c : block) {
+            value = value * 1103515245u + 12345u;
+            c = char(value >> 24);
+        }
+        if (file.write(block.constData(), qMin<qint64>(block.size(), size - done)) < 0)
+            return false;
+    }
+    return file.flush();
+}
+
+bool waitForFileWithData(const QString &folder, const QProcess &process)
+{
+    const QDir dir(folder);
+    for (int i = 0; i < 120000 && process.state() == QProcess::Running; ++i) {
+        const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden);
+        for (const QFileInfo &file : files) {
+            if (file.size() > 0)
+                return true;
+        }
+        QThread::usleep(500);
+    }
+    return false;
 }

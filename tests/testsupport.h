@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+class QProcess;
+
 // A private home for one test program: HOME and the XDG folders point into a
 // temporary folder for as long as the object lives, so tests never read or
 // write the user's own data folder.
@@ -26,6 +28,15 @@ private:
 // Writes bytes to a file, creating its folders; false when that failed.
 bool writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
+
+// Writes `size` bytes that do not compress (so that archiving them takes a
+// while) to `path`; false when that failed.
+bool writeIncompressibleFile(const QString &path, qint64 size);
+
+// Waits until a file in `folder` (hidden ones too) holds data while
+// `process` runs: a backup then writes its archive. False when the process
+// ended first or nothing came within a minute.
+bool waitForFileWithData(const QString &folder, const QProcess &process);
 
 // What a run of the built program gave.
 struct ProgramRun

@@ -57,21 +57,6 @@
     </message>
 </context>
 <context>
-    <name>HelpPage</name>
-    <message>
-        <source>Help</source>
-        <translation>ヘルプ</translation>
-    </message>
-    <message>
-        <source>No web browser could open the help page.
-Open this file in a browser:
-%1</source>
-        <translation>ヘルプページを開けるウェブブラウザーがありません。
-次のファイルをブラウザーで開いてください:
-%1</translation>
-    </message>
-</context>
-<context>
     <name>BackupReport</name>
     <message>
         <source>(the root folder)</source>
@@ -91,6 +76,21 @@ Open this file in a browser:
     </message>
 </context>
 <context>
+    <name>HelpPage</name>
+    <message>
+        <source>Help</source>
+        <translation>ヘルプ</translation>
+    </message>
+    <message>
+        <source>No web browser could open the help page.
+Open this file in a browser:
+%1</source>
+        <translation>ヘルプページを開けるウェブブラウザーがありません。
+次のファイルをブラウザーで開いてください:
+%1</translation>
+    </message>
+</context>
+<context>
     <name>ProgressDialog</name>
     <message>
         <source>Creating archive</source>
@@ -105,6 +105,61 @@ Open this file in a browser:
     <message>
         <source>Cancelling...</source>
         <translation>中止しています...</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectBackup</name>
+    <message>
+        <source>The archiver failed.</source>
+        <translation>アーカイバーが失敗しました。</translation>
+    </message>
+    <message>
+        <source>... and %1 more</source>
+        <translation>... ほか %1 件</translation>
+    </message>
+    <message>
+        <source>The naming pattern of this project gives no file name.</source>
+        <translation>このプロジェクトの命名パターンからはファイル名を作れません。</translation>
+    </message>
+    <message>
+        <source>Another run (process %1 on %2) is backing this project up.</source>
+        <translation>別の実行 (%2 のプロセス %1) がこのプロジェクトをバックアップしています。</translation>
+    </message>
+    <message>
+        <source>The project&apos;s lock file %1 cannot be made.</source>
+        <translation>プロジェクトのロックファイル %1 を作成できません。</translation>
+    </message>
+    <message>
+        <source>The root folder %1 does not exist (is its disk connected?).</source>
+        <translation>ルートフォルダー %1 が存在しません (ディスクは接続されていますか?)。</translation>
+    </message>
+    <message>
+        <source>The backup folder %1 does not exist (is its disk connected?).</source>
+        <translation>バックアップフォルダー %1 が存在しません (ディスクは接続されていますか?)。</translation>
+    </message>
+    <message>
+        <source>The backup folder %1 cannot be written: %2</source>
+        <translation>バックアップフォルダー %1 に書き込めません: %2</translation>
+    </message>
+    <message>
+        <source>The archive %1 exists already.</source>
+        <translation>アーカイブ %1 は既に存在します。</translation>
+    </message>
+    <message>
+        <source>The archive %1 was written, but the project could not be saved: %2</source>
+        <translation>アーカイブ %1 は作成されましたが、プロジェクトを保存できませんでした: %2</translation>
+    </message>
+    <message>
+        <source>The backup was cancelled; nothing of it was kept.</source>
+        <translation>バックアップは中止されました。何も残っていません。</translation>
+    </message>
+    <message>
+        <source>No file to back up: the rules leave out everything below %1.</source>
+        <translation>バックアップするファイルがありません: 規則により %1 以下のすべてが除外されています。</translation>
+    </message>
+    <message>
+        <source>Another file took the name %1 while the archive was written; nothing of this run was kept.</source>
+        <translation>アーカイブの作成中に別のファイルが名前 %1 を使いました。この実行の結果は残していません。</translation>
     </message>
 </context>
 <context>
@@ -260,6 +315,25 @@ Open this file in a browser:
     <message>
         <source>a&amp;uto</source>
         <translation>自動(&amp;U)</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectFile</name>
+    <message>
+        <source>%1 is a folder, not a project file.</source>
+        <translation>%1 はフォルダーで、プロジェクトファイルではありません。</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation>%1 を読み込めません: %2</translation>
+    </message>
+    <message>
+        <source>%1 lacks the key %2 of the group [%3]; it may have been cut short.</source>
+        <translation>%1 にはグループ [%3] のキー %2 がありません。途中で切れている可能性があります。</translation>
+    </message>
+    <message>
+        <source>The password stored in %1 cannot be deciphered.</source>
+        <translation>%1 に保存されたパスワードを復号できません。</translation>
     </message>
 </context>
 <context>
@@ -516,6 +590,26 @@ Are you okey to overwrite ?</source>
         <source>The archive %1 was written, but some files could not be saved.</source>
         <translation>アーカイブ %1 は作成されましたが、一部のファイルを保存できませんでした。</translation>
     </message>
+    <message>
+        <source>The project has no backup folder.</source>
+        <translation>プロジェクトにバックアップフォルダーがありません。</translation>
+    </message>
+    <message>
+        <source>Project is locked</source>
+        <translation>プロジェクトはロックされています</translation>
+    </message>
+    <message>
+        <source>Another backup of this project is running. Cannot continue silent backup</source>
+        <translation>このプロジェクトの別のバックアップが実行中です。サイレントバックアップを続行できません</translation>
+    </message>
+    <message>
+        <source>Project not saved</source>
+        <translation>プロジェクトは保存されていません</translation>
+    </message>
+    <message>
+        <source>The archive %1 was written, but the project could not be saved.</source>
+        <translation>アーカイブ %1 は作成されましたが、プロジェクトを保存できませんでした。</translation>
+    </message>
 </context>
 <context>
     <name>StartupSplash</name>
@@ -679,6 +773,14 @@ Do you save this template ?</source>
         <source>Couldn&apos;t remove the template file.</source>
         <translation>テンプレートファイルを削除できませんでした。</translation>
     </message>
+    <message>
+        <source>Save error</source>
+        <translation>保存エラー</translation>
+    </message>
+    <message>
+        <source>The template could not be saved.</source>
+        <translation>テンプレートを保存できませんでした。</translation>
+    </message>
 </context>
 <context>
     <name>TreeWalk</name>
@@ -721,6 +823,17 @@ Do you save this template ?</source>
     <message>
         <source>a system file system (such as /proc or /dev), not entered</source>
         <translation>システムのファイルシステム (プロセス情報やデバイス) のため、入りません</translation>
+    </message>
+</context>
+<context>
+    <name>VBackupper</name>
+    <message>
+        <source>No working drive could be made: all 26 letters are in use by other backups</source>
+        <translation>作業ドライブを作成できません: 26 文字すべてが他のバックアップで使用中です</translation>
+    </message>
+    <message>
+        <source>The work folder %1 cannot be written: %2</source>
+        <translation>作業フォルダー %1 に書き込めません: %2</translation>
     </message>
 </context>
 <context>
@@ -911,10 +1024,6 @@ Is any file locked or opened?</source>
         <translation>アーカイブ %1 は作成されましたが、一部のファイルを保存できませんでした。</translation>
     </message>
     <message>
-        <source>... and %1 more</source>
-        <translation>... ほか %1 件</translation>
-    </message>
-    <message>
         <source>Backup incomplete</source>
         <translation>バックアップは不完全です</translation>
     </message>
@@ -927,6 +1036,34 @@ Is any file locked or opened?</source>
 Size: %2</source>
         <translation>%1
 サイズ: %2</translation>
+    </message>
+    <message>
+        <source>Invalid project file</source>
+        <translation>無効なプロジェクトファイル</translation>
+    </message>
+    <message>
+        <source>This project file is damaged: missing settings have their default values. Check the project before you back it up or save it.</source>
+        <translation>このプロジェクトファイルは破損しています。欠けている設定は既定値になっています。バックアップや保存の前にプロジェクトを確認してください。</translation>
+    </message>
+    <message>
+        <source>Save error</source>
+        <translation>保存エラー</translation>
+    </message>
+    <message>
+        <source>The project could not be saved.</source>
+        <translation>プロジェクトを保存できませんでした。</translation>
+    </message>
+    <message>
+        <source>The program settings could not be saved.</source>
+        <translation>プログラムの設定を保存できませんでした。</translation>
+    </message>
+    <message>
+        <source>Project not saved</source>
+        <translation>プロジェクトは保存されていません</translation>
+    </message>
+    <message>
+        <source>The archive %1 was written, but the project could not be saved.</source>
+        <translation>アーカイブ %1 は作成されましたが、プロジェクトを保存できませんでした。</translation>
     </message>
 </context>
 <context>

@@ -102,7 +102,14 @@ void TemplateEditor::save()
 {
     const QString name = RuleTemplate::withExtension(m_currentName);
     // Keys of the file that the form does not show stay in it.
-    fields().value().write(RuleTemplate::path(m_folder, name));
+    QString error;
+    if (!fields().value().write(RuleTemplate::path(m_folder, name), &error)) {
+        // The old file stays whole; the edits stay in the form.
+        m_prompter->message(this, QMessageBox::Warning, tr("Save error"),
+                            tr("The template could not be saved."), QMessageBox::Ok,
+                            QMessageBox::Ok, error);
+        return;
+    }
     m_changed = false;
     m_currentName = name;
 }

@@ -2,6 +2,7 @@
 
 #include "app/vaultwiseapplication.h"
 #include "engine/ebackupprogress.h"
+#include "engine/projectbackup.h"
 #include "platform/platform.h"
 #include "project/rulematcher.h"
 #include "project/vproject.h"
@@ -72,6 +73,7 @@ Vaultwise::Vaultwise(const QString &projectFile, VSettings *settings, Prompter *
 
     OnChangedProject();
     connectActions();
+    warnLoadProblem();
     // A new project leaves sub-folders out until Folder Nest is ticked; a
     // first backup would hold only the root folder's files without a word.
     if (m_project->isUntouched() && !m_project->record().rule.FolderNest)
@@ -155,9 +157,10 @@ QMessageBox::StandardButton Vaultwise::ask(const QString &title, const QString &
                                informativeText);
 }
 
-void Vaultwise::warn(const QString &title, const QString &text)
+void Vaultwise::warn(const QString &title, const QString &text, const QString &cause)
 {
-    m_prompter->message(this, QMessageBox::Warning, title, text, QMessageBox::Ok, QMessageBox::Ok);
+    m_prompter->message(this, QMessageBox::Warning, title, text, QMessageBox::Ok, QMessageBox::Ok,
+                        cause);
 }
 
 QString Vaultwise::projectFileFilter() const
@@ -235,17 +238,47 @@ bool Vaultwise::AtOpen()
     if (file.isEmpty())
         return false;
     m_project->load(file);
+    warnLoadProblem();
     return true;
+}
+
+void Vaultwise::warnLoadProblem()
+{
+    // Missing settings read as defaults (another root folder, no
+    // encryption): the user must know before a backup or a save uses them.
+    if (!m_project->loadProblem().isEmpty())
+        warn(tr("Invalid project file"),
+             tr("This project file is damaged: missing settings have their default values. "
+                "Check the project before you back it up or save it."),
+             m_project->loadProblem());
 }
 
 bool Vaultwise::AtSave()
 {
+    return saveProject(true);
+}
+
+bool Vaultwise::saveProject(bool warnOnFailure)
+{
     if (m_project->hasFile())
-        return m_project->save();
-    return AtSaveAs();
+        return saved(m_project->save(), warnOnFailure);
+    return saveProjectAs(warnOnFailure);
+}
+
+bool Vaultwise::saved(bool ok, bool warnOnFailure)
+{
+    // The old file stays whole when a save fails; the user must know.
+    if (!ok && warnOnFailure)
+        warn(tr("Save error"), tr("The project could not be saved."), m_project->errorString());
+    return ok;
 }
 
 bool Vaultwise::AtSaveAs()
+{
+    return saveProjectAs(true);
+}
+
+bool Vaultwise::saveProjectAs(bool warnOnFailure)
 {
     QString name =
         m_prompter->saveFileName(this, tr("Input project file name"),
@@ -256,7 +289,7 @@ bool Vaultwise::AtSaveAs()
     Platform::instance()->splitPath(name, nullptr, nullptr, nullptr, &extension);
     if (extension.isEmpty())
         name += QStringLiteral(".vwp");
-    return m_project->saveAs(name);
+    return saved(m_project->saveAs(name), warnOnFailure);
 }
 
 bool Vaultwise::AtSaveAsTemplate()
@@ -318,12 +351,12 @@ void Vaultwise::AtCloseQuery(long *cancel)
     if (answer == QMessageBox::Discard) {
         *cancel = 0;
     } else if (answer == QMessageBox::Save) {
-        if (AtSave()) {
+        if (saveProject(false)) {
             *cancel = 0;
         } else {
             m_prompter->message(this, QMessageBox::Information, tr("Failed to save!"),
                                 tr("Failed to save this project file save"), QMessageBox::Ok,
-                                QMessageBox::Ok);
+                                QMessageBox::Ok, m_project->errorString());
             *cancel = 1;
         }
     } else {
@@ -343,7 +376,9 @@ void Vaultwise::AtClose()
     m_closing = true;
     m_settings->saveWindow(this);
     m_settings->saveColumns(m_form->fileView, kStoredColumns);
-    m_settings->save();
+    if (!m_settings->save())
+        warn(tr("Save error"), tr("The program settings could not be saved."),
+             m_settings->errorString());
     close();
     m_closing = false;
 }
@@ -382,20 +417,9 @@ void Vaultwise::AtBackup()
     }
 
     m_backupRunning = true;
-    const int result = m_project->backup(path);
+    const BackupOutcome outcome = ProjectBackup(m_project).run(path);
     m_backupRunning = false;
-    if (result == BackupSucceeded) {
-        m_project->advanceCounter(true);
-    } else if (result == BackupIncomplete) {
-        // The archive is kept: the counter moves on like after a success.
-        m_project->advanceCounter(true);
-        warnIncomplete(path);
-    } else if (result == ArchiverCreateFailed || result == CodecMissing) {
-        warn(tr("DLL error"), tr("Invalid DLL call. Please re-install this program"));
-    } else {
-        warn(tr("Backup error"), tr("Failed to backup files.\nPlease check files in this "
-                                    "project.\nIs any file locked or opened?"));
-    }
+    showOutcome(outcome);
     // The session ended while the archiver wrote: close now that it is done.
     if (m_closeAfterBackup) {
         m_closeAfterBackup = false;
@@ -403,21 +427,39 @@ void Vaultwise::AtBackup()
     }
 }
 
-void Vaultwise::warnIncomplete(const QString &archivePath)
+void Vaultwise::showOutcome(const BackupOutcome &outcome)
 {
-    // The box names the first files; the whole report can be long.
-    const int shown = 20;
-    const QStringList missing = m_project->lastReport().missing();
-    QString text =
-        tr("The archive %1 was written, but some files could not be saved.").arg(archivePath);
-    if (!missing.isEmpty()) {
-        text += QStringLiteral("\n\n") + missing.mid(0, shown).join(QLatin1Char('\n'));
-        if (missing.size() > shown)
-            text += QStringLiteral("\n") + tr("... and %1 more").arg(missing.size() - shown);
-    } else {
-        text += QStringLiteral("\n\n") + m_project->lastReport().archiverReport().trimmed();
+    // The boxes keep their texts; the cause goes below them.
+    switch (outcome.code) {
+    case BackupOutcome::Succeeded:
+        return;
+    case BackupOutcome::Incomplete:
+        warn(tr("Backup incomplete"),
+             tr("The archive %1 was written, but some files could not be saved.")
+                 .arg(outcome.archivePath),
+             outcome.cause);
+        return;
+    case BackupOutcome::ProjectNotSaved:
+        warn(tr("Project not saved"),
+             tr("The archive %1 was written, but the project could not be saved.")
+                 .arg(outcome.archivePath),
+             outcome.cause);
+        return;
+    case BackupOutcome::NoBackupFolder:
+        warn(tr("Backup error"), tr("The naming pattern of this project gives no file name."));
+        return;
+    default:
+        break;
     }
-    warn(tr("Backup incomplete"), text);
+    if (outcome.result == ArchiverCreateFailed || outcome.result == CodecMissing) {
+        warn(tr("DLL error"), tr("Invalid DLL call. Please re-install this program"),
+             outcome.cause);
+        return;
+    }
+    warn(tr("Backup error"),
+         tr("Failed to backup files.\nPlease check files in this project.\nIs any file locked "
+            "or opened?"),
+         outcome.cause);
 }
 
 // --- project display ---------------------------------------------------------

@@ -11,6 +11,7 @@ class Prompter;
 class QLabel;
 class QLineEdit;
 class VFiler;
+struct BackupOutcome;
 class VProject;
 class VSettings;
 class VaultwiseApplication;
@@ -92,9 +93,17 @@ private:
                                     QMessageBox::StandardButtons buttons,
                                     QMessageBox::StandardButton defaultButton,
                                     const QString &informativeText = QString());
-    // Names what an incomplete backup into `archivePath` could not save.
-    void warnIncomplete(const QString &archivePath);
-    void warn(const QString &title, const QString &text);
+    // Saves the project (asking for a name when it has none); a failure is
+    // shown when asked to.
+    bool saveProject(bool warnOnFailure);
+    bool saveProjectAs(bool warnOnFailure);
+    // Warns when a project save failed and `warnOnFailure`; returns `ok`.
+    bool saved(bool ok, bool warnOnFailure);
+    // Warns when the project file just loaded is damaged.
+    void warnLoadProblem();
+    // Presents how a backup ended.
+    void showOutcome(const BackupOutcome &outcome);
+    void warn(const QString &title, const QString &text, const QString &cause = QString());
     QString projectFileFilter() const;
 
     std::unique_ptr<Ui::VaultwiseClass> m_form;

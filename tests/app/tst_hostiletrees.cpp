@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QMap>
 #include <QProcess>
-#include <QThread>
 #include <QtTest>
 #include <cerrno>
 #include <csignal>
@@ -400,19 +399,7 @@ void TestHostileTrees::fileShrinkingWhileRead()
     // Large enough that the run is still reading when it is stopped.
     const qint64 size = 256ll * 1024 * 1024;
     const QString big = m_root + QStringLiteral("/big.bin");
-    {
-        QFile file(big);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QByteArray block(1024 * 1024, Qt::Uninitialized);
-        quint32 value = 12345;
-        for (qint64 done = 0; done < size; done += block.size()) {
-            for (char &c : block) {
-                value = value * 1103515245u + 12345u;
-                c = char(value >> 24);
-            }
-            QVERIFY(file.write(block) == block.size());
-        }
-    }
+    QVERIFY(writeIncompressibleFile(big, size));
     QVERIFY(makeFile(m_root, "small.txt", "small"));
     writeProject();
     QProcess process;
@@ -424,17 +411,8 @@ void TestHostileTrees::fileShrinkingWhileRead()
     QVERIFY(process.waitForStarted());
     // Once archive data is being written, the plan is made: stop the run,
     // cut the file to 1 MB as another program would, and let it go on.
-    QDir backupFolder(m_backup);
-    bool stopped = false;
-    for (int i = 0; i < 60000 && !stopped && process.state() == QProcess::Running; ++i) {
-        const QFileInfoList files = backupFolder.entryInfoList(QDir::Files | QDir::Hidden);
-        if (!files.isEmpty() && files.first().size() > 0) {
-            ::kill(pid_t(process.processId()), SIGSTOP);
-            stopped = true;
-        } else {
-            QThread::usleep(500);
-        }
-    }
+    const bool stopped =
+        waitForFileWithData(m_backup, process) && ::kill(pid_t(process.processId()), SIGSTOP) == 0;
     QVERIFY2(stopped, "the run ended before the file could be cut");
     QVERIFY(QFile::resize(big, 1024 * 1024));
     ::kill(pid_t(process.processId()), SIGCONT);

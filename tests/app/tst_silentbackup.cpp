@@ -1,11 +1,17 @@
+#include "engine/projectbackup.h"
+#include "platform/linuxplatform.h"
 #include "project/vproject.h"
 #include "settings/inistore.h"
 #include "settings/vsettings.h"
 #include "testsupport.h"
 
 #include <QDir>
+#include <QLockFile>
 #include <QProcess>
 #include <QtTest>
+#include <csignal>
+#include <memory>
+#include <sys/mount.h>
 
 // Runs the real program with -b<name> in a private home, as a scheduler would.
 class TestSilentBackup : public QObject
@@ -18,10 +24,20 @@ private slots:
     void failures_data();
     void failures();
     void quotedNameWithBlanks();
-    void encryptedSelfExtractingArchive();
+    void encryptedArchive_data();
+    void encryptedArchive();
+    void interruptedRunsLeaveNothing_data();
+    void interruptedRunsLeaveNothing();
+    void killedRunsAreClearedAwayLater();
+    void twoRunsAtOnce();
+    void fullDiskKeepsTheProject();
+    void fileSizeLimitIsReported();
 
 private:
     ProgramRun runProgram(const QByteArray &argument);
+    // Starts -b<name> on a root with a large file, and returns once the
+    // archive is being written.
+    void startLongRun(QProcess &process, const QString &name);
     void writeProject(const QString &name, const QByteArray &extra = QByteArray());
     QString projects() const { return m_home->dataFolder() + QStringLiteral("/Projects"); }
     void expectNothingLeftBehind();
@@ -109,8 +125,8 @@ void TestSilentBackup::failures_data()
     QTest::addColumn<QByteArray>("argument");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QByteArray>("message");
-    QTest::newRow("no such project") << QByteArray() << QByteArray("-bNowhere") << 3
-                                     << QByteArray("Backup file is not ready");
+    QTest::newRow("no such project")
+        << QByteArray() << QByteArray("-bNowhere") << 3 << QByteArray("Backup file is not ready");
     QTest::newRow("archive exists") << QByteArray("exists") << QByteArray("-bDaily") << 2
                                     << QByteArray("Backup file is already exists");
     QTest::newRow("no backup folder")
@@ -124,14 +140,49 @@ void TestSilentBackup::failures_data()
         << QByteArray("Failed to backup silent");
     QTest::newRow("backup folder missing")
         << QByteArray("[Write]\nBackupFolder=/no/such/backup\n") << QByteArray("-bDaily") << 4
-        << QByteArray("Failed to backup silent");
+        << QByteArray("Failed to backup silent\nThe backup folder /no/such/backup does not exist");
+    QTest::newRow("cut short: no root folder")
+        << QByteArray("replace:[Project]\nTitle=Daily\n[Write]\nBackupFolder=/tmp\n")
+        << QByteArray("-bDaily") << 1 << QByteArray("lacks the key RootFolder of the group [Root]");
+    QTest::newRow("password does not decipher")
+        << QByteArray("[Archive]\nEncryption=true\nPassword=bm90IGEgY2lwaGVy\n")
+        << QByteArray("-bDaily") << 1 << QByteArray("cannot be deciphered");
+    QTest::newRow("project is a folder") << QByteArray("folder") << QByteArray("-bDaily") << 1
+                                         << QByteArray("is a folder, not a project file");
+    QTest::newRow("pattern leaves the backup folder")
+        << QByteArray("[Naming]\nPattern=../x<%n>\n") << QByteArray("-bDaily") << 3
+        << QByteArray("gives no file name");
+    QTest::newRow("project locked by another process")
+        << QByteArray("locked") << QByteArray("-bDaily") << 2
+        << QByteArray("Another backup of this project is running");
+    QTest::newRow("read-only project file: archive kept, project not saved")
+        << QByteArray("readonly") << QByteArray("-bDaily") << 6
+        << QByteArray("the project could not be saved: The file is read-only");
 }
 
 void TestSilentBackup::failures()
 {
     QFETCH(QByteArray, project);
     QFETCH(QByteArray, argument);
-    if (project == "exists") {
+    const QString file = projects() + QStringLiteral("/Daily.vwp");
+    std::unique_ptr<QLockFile> lock;
+    if (project.startsWith("replace:")) {
+        QVERIFY(writeFile(file, project.mid(8)));
+    } else if (project == "folder") {
+        QVERIFY(QDir().mkpath(file));
+    } else if (project == "locked") {
+        writeProject(QStringLiteral("Daily.vwp"));
+        // Another process holds the project: this test.
+        static LinuxPlatform platform;
+        Platform::setInstance(&platform);
+        const QString lockFile = ProjectBackup::lockPath(file);
+        QVERIFY(QDir().mkpath(QFileInfo(lockFile).absolutePath()));
+        lock = std::make_unique<QLockFile>(lockFile);
+        QVERIFY(lock->tryLock(0));
+    } else if (project == "readonly") {
+        writeProject(QStringLiteral("Daily.vwp"));
+        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    } else if (project == "exists") {
         writeProject(QStringLiteral("Daily.vwp"));
         QVERIFY(writeFile(m_backup + QStringLiteral("/Daily05.zip"), "older archive"));
     } else if (!project.isEmpty()) {
@@ -140,16 +191,17 @@ void TestSilentBackup::failures()
         QVERIFY(writeFile(projects() + QStringLiteral("/Daily.vwp"),
                           readFile(projects() + QStringLiteral("/Daily.vwp")) + project));
     }
-    const QByteArray before = readFile(projects() + QStringLiteral("/Daily.vwp"));
+    const QByteArray before = readFile(file);
     const ProgramRun run = runProgram(argument);
     QTEST(run.exitCode, "exitCode");
     QFETCH(QByteArray, message);
     QVERIFY2(run.errors.contains(message), run.errors.constData());
     // Nothing changed: no project file made or saved, no new archive.
-    QCOMPARE(readFile(projects() + QStringLiteral("/Daily.vwp")), before);
+    QCOMPARE(readFile(file), before);
     QVERIFY(!QFileInfo::exists(projects() + QStringLiteral("/Nowhere.vwp")));
-    const QStringList archives = QDir(m_backup).entryList(QDir::Files);
-    QCOMPARE(archives, project == "exists" ? QStringList({"Daily05.zip"}) : QStringList());
+    const QStringList archives = QDir(m_backup).entryList(QDir::Files | QDir::Hidden);
+    const bool kept = project == "exists" || project == "readonly";
+    QCOMPARE(archives, kept ? QStringList({"Daily05.zip"}) : QStringList());
     if (project == "exists")
         QCOMPARE(readFile(m_backup + QStringLiteral("/Daily05.zip")), QByteArray("older archive"));
     expectNothingLeftBehind();
@@ -162,11 +214,29 @@ void TestSilentBackup::quotedNameWithBlanks()
     QVERIFY(QFileInfo::exists(m_backup + QStringLiteral("/Daily05.zip")));
 }
 
-void TestSilentBackup::encryptedSelfExtractingArchive()
+void TestSilentBackup::encryptedArchive_data()
 {
-    // A project saved by the program itself, with a password holding a blank
-    // and a quote, which must reach the archive exactly.
-    const QString password = QStringLiteral("a b\"c %1");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("selfExtract");
+    QTest::addColumn<QString>("rootName");
+    QTest::newRow("self-extracting, password with a blank and a quote")
+        << QStringLiteral("a b\"c %1") << true << QString();
+    // Shift-JIS cannot hold these: the command line must go in UTF-8.
+    QTest::newRow("password and root folder outside Shift-JIS")
+        << QStringLiteral("caf\u00e9 \u2713") << false << QStringLiteral("r\u00e9pertoire \u2713");
+}
+
+void TestSilentBackup::encryptedArchive()
+{
+    // A project saved by the program itself, with a password that must reach
+    // the archive exactly.
+    QFETCH(QString, password);
+    QFETCH(bool, selfExtract);
+    QFETCH(QString, rootName);
+    if (!rootName.isEmpty()) {
+        m_root = m_home->path() + QLatin1Char('/') + rootName;
+        QVERIFY(writeFile(m_root + QStringLiteral("/a.txt"), "alpha"));
+    }
     {
         VSettings *settings =
             VSettings::instance(m_home->dataFolder() + QStringLiteral("/Vaultwise.ini"));
@@ -178,16 +248,18 @@ void TestSilentBackup::encryptedSelfExtractingArchive()
         record.naming.Pattern = QStringLiteral("Daily<%n>");
         record.naming.Counter = 5;
         record.rule.FolderNest = true;
-        record.archive.SelfExtract = true;
+        record.archive.SelfExtract = selfExtract;
         record.archive.Encryption = true;
         record.archive.Password = password;
         project.setRecord(record);
         QVERIFY(project.saveAs(projects() + QStringLiteral("/Secret.vwp")));
         delete settings;
     }
-    QCOMPARE(runProgram("-bSecret").exitCode, 0);
-    const QString archive = m_backup + QStringLiteral("/Daily05.exe");
-    QVERIFY(QFileInfo(archive).isExecutable());
+    const ProgramRun run = runProgram("-bSecret");
+    QVERIFY2(run.exitCode == 0, run.errors.constData());
+    const QString archive =
+        m_backup + (selfExtract ? QStringLiteral("/Daily05.exe") : QStringLiteral("/Daily05.zip"));
+    QVERIFY(QFileInfo(archive).isExecutable() == selfExtract);
     QProcess unzip;
     unzip.start(QStringLiteral("unzip"),
                 {QStringLiteral("-t"), QStringLiteral("-P"), password, archive});
@@ -197,6 +269,146 @@ void TestSilentBackup::encryptedSelfExtractingArchive()
                 {QStringLiteral("-t"), QStringLiteral("-P"), QStringLiteral("wrong"), archive});
     QVERIFY(unzip.waitForFinished());
     QVERIFY(unzip.exitCode() != 0);
+}
+
+void TestSilentBackup::startLongRun(QProcess &process, const QString &name)
+{
+    QVERIFY(writeIncompressibleFile(m_root + QStringLiteral("/big.bin"), 256ll * 1024 * 1024));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(VW_BIN_DIR "/vaultwise"), {QStringLiteral("-b") + name});
+    QVERIFY(process.waitForStarted());
+    QVERIFY2(waitForFileWithData(m_backup, process), "the run ended before it could be stopped");
+}
+
+void TestSilentBackup::interruptedRunsLeaveNothing_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+void TestSilentBackup::interruptedRunsLeaveNothing()
+{
+    QFETCH(int, signal);
+    writeProject(QStringLiteral("Daily.vwp"));
+    const QByteArray before = readFile(projects() + QStringLiteral("/Daily.vwp"));
+    QProcess process;
+    startLongRun(process, QStringLiteral("Daily"));
+    QCOMPARE(::kill(pid_t(process.processId()), signal), 0);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 128 + signal);
+    QCOMPARE(QDir(m_backup).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(readFile(projects() + QStringLiteral("/Daily.vwp")), before);
+    expectNothingLeftBehind();
+}
+
+void TestSilentBackup::killedRunsAreClearedAwayLater()
+{
+    writeProject(QStringLiteral("Daily.vwp"));
+    QProcess process;
+    startLongRun(process, QStringLiteral("Daily"));
+    process.kill();
+    QVERIFY(process.waitForFinished());
+    // Another host's temporary archive in a shared backup folder is not ours.
+    const QString foreign = m_backup + QStringLiteral("/.Daily05.zip.vw-otherhost-1.tmp");
+    QVERIFY(writeFile(foreign, "another machine's run"));
+    // A killed run cannot clean up: its files stay until the next run.
+    QCOMPARE(QDir(m_backup).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    QVERIFY(QFile::remove(m_root + QStringLiteral("/big.bin")));
+    const ProgramRun run = runProgram("-bDaily");
+    QVERIFY2(run.exitCode == 0, run.errors.constData());
+    QCOMPARE(QDir(m_backup).entryList(QDir::Files | QDir::Hidden),
+             QStringList({".Daily05.zip.vw-otherhost-1.tmp", "Daily05.zip"}));
+    expectNothingLeftBehind();
+}
+
+void TestSilentBackup::twoRunsAtOnce()
+{
+    // Two projects, one backup folder, one pattern and counter: both name
+    // their archive Daily05.zip. The same project started twice is locked.
+    writeProject(QStringLiteral("Photos.vwp"));
+    const QString docsRoot = m_home->path() + QStringLiteral("/docs");
+    QVERIFY(writeFile(docsRoot + QStringLiteral("/letter.txt"), "docs"));
+    writeProject(QStringLiteral("Docs.vwp"),
+                 "[Root]\nRootFolder=" + QFile::encodeName(docsRoot) + "\n");
+    QProcess photos;
+    startLongRun(photos, QStringLiteral("Photos"));
+    const ProgramRun again = runProgram("-bPhotos");
+    QCOMPARE(again.exitCode, 2);
+    QVERIFY2(again.errors.contains("Another backup of this project is running"),
+             again.errors.constData());
+    const ProgramRun docs = runProgram("-bDocs");
+    QVERIFY2(docs.exitCode == 0, docs.errors.constData());
+    QVERIFY(photos.waitForFinished(120000));
+    const QByteArray errors = photos.readAllStandardError();
+    // The slower run finds the name taken and keeps nothing: never two
+    // successes for one archive.
+    QCOMPARE(photos.exitCode(), 2);
+    QVERIFY2(errors.contains("took the name"), errors.constData());
+    QCOMPARE(QDir(m_backup).entryList(QDir::Files | QDir::Hidden), QStringList({"Daily05.zip"}));
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), m_backup + "/Daily05.zip"});
+    QVERIFY(unzip.waitForFinished());
+    QCOMPARE(unzip.readAllStandardOutput(), QByteArray("letter.txt\n"));
+    QCOMPARE(IniStore(projects() + QStringLiteral("/Photos.vwp"))
+                 .intValue(QStringLiteral("Naming"), QStringLiteral("Counter"), -1),
+             5);
+    expectNothingLeftBehind();
+}
+
+void TestSilentBackup::fullDiskKeepsTheProject()
+{
+    // The projects folder on a small file system that is full.
+    const QByteArray folder = QFile::encodeName(projects());
+    if (::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=64k") != 0)
+        QSKIP(qPrintable(QStringLiteral("cannot mount a small tmpfs here: ") +
+                         qt_error_string(errno)));
+    struct Unmount
+    {
+        QByteArray path;
+        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
+    } unmount{folder};
+    writeProject(QStringLiteral("Daily.vwp"));
+    const QByteArray before = readFile(projects() + QStringLiteral("/Daily.vwp"));
+    QFile filler(projects() + QStringLiteral("/filler"));
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(1024, 'x');
+    while (filler.write(block) == block.size()) {
+    }
+    filler.close();
+    const ProgramRun run = runProgram("-bDaily");
+    QCOMPARE(run.exitCode, 6);
+    QVERIFY2(run.errors.contains("the project could not be saved"), run.errors.constData());
+    // The old file whole, the archive kept under its name.
+    QCOMPARE(readFile(projects() + QStringLiteral("/Daily.vwp")), before);
+    QVERIFY(QFileInfo::exists(m_backup + QStringLiteral("/Daily05.zip")));
+    expectNothingLeftBehind();
+}
+
+void TestSilentBackup::fileSizeLimitIsReported()
+{
+    writeProject(QStringLiteral("Daily.vwp"));
+    QVERIFY(writeIncompressibleFile(m_root + QStringLiteral("/big.bin"), 1024 * 1024));
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral("sh"),
+                  {QStringLiteral("-c"), QStringLiteral("ulimit -f 256 && exec \"$0\" -bDaily"),
+                   QStringLiteral(VW_BIN_DIR "/vaultwise")});
+    QVERIFY(process.waitForFinished(120000));
+    const QByteArray errors = process.readAllStandardError();
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 4);
+    QVERIFY2(errors.contains("File too large"), errors.constData());
+    QCOMPARE(QDir(m_backup).entryList(QDir::Files | QDir::Hidden), QStringList());
+    expectNothingLeftBehind();
 }
 
 QTEST_GUILESS_MAIN(TestSilentBackup)

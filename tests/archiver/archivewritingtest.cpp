@@ -313,14 +313,22 @@ void ArchiveWritingTest::unreadableFilesAreLeftOutWithWarning()
 void ArchiveWritingTest::unwritableTargetIsAnError_data()
 {
     QTest::addColumn<QString>("target");
-    QTest::newRow("missing folder") << QStringLiteral("missing/B.zip");
-    QTest::newRow("below a regular file") << QStringLiteral("plain.txt/B.zip");
-    QTest::newRow("name taken by a folder") << QStringLiteral("taken");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("missing folder")
+        << QStringLiteral("missing/B.zip") << SEVENZIP_ERROR_CANNOT_WRITE;
+    QTest::newRow("below a regular file")
+        << QStringLiteral("plain.txt/B.zip") << SEVENZIP_ERROR_CANNOT_WRITE;
+    // Whatever holds the name, it is never replaced.
+    QTest::newRow("name taken by a folder")
+        << QStringLiteral("taken") << SEVENZIP_ERROR_ARCHIVE_EXISTS;
+    QTest::newRow("name taken by a file")
+        << QStringLiteral("plain.txt") << SEVENZIP_ERROR_ARCHIVE_EXISTS;
 }
 
 void ArchiveWritingTest::unwritableTargetIsAnError()
 {
     QFETCH(QString, target);
+    QFETCH(int, expected);
     ArchiveFixture fixture;
     QVERIFY(fixture.addFile(QStringLiteral("a.txt"), "a\n"));
     QVERIFY(fixture.writeList({QStringLiteral("a.txt")}, false));
@@ -330,9 +338,10 @@ void ArchiveWritingTest::unwritableTargetIsAnError()
     QString report;
     const int code = m_library.run(
         fixture.commandLine(kZip, fixture.output() + QLatin1Char('/') + target).toUtf8(), &report);
-    QCOMPARE(code, SEVENZIP_ERROR_CANNOT_WRITE);
+    QCOMPARE(code, expected);
     QVERIFY2(report.startsWith(QStringLiteral("Error")), qPrintable(report));
     QCOMPARE(fixture.outputFiles(), before);
+    QCOMPARE(readFile(fixture.output() + QStringLiteral("/plain.txt")), QByteArray("plain"));
     QVERIFY(QDir(fixture.output() + QStringLiteral("/taken")).isEmpty());
 }
 

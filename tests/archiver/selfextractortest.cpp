@@ -28,6 +28,7 @@ private slots:
     void moduleNeedsOnlyTheCLibrary();
     void extracts_data();
     void extracts();
+    void damagedEntryIsNotWritten();
     void wrongPasswordExtractsNothing();
 
 private:
@@ -133,6 +134,29 @@ void SelfExtractorTest::wrongPasswordExtractsNothing()
                                                           "wrong\nalso wrong\n", fixture.root());
     QCOMPARE(result.exitCode, 2);
     QVERIFY(!QFileInfo::exists(folder));
+}
+
+void SelfExtractorTest::damagedEntryIsNotWritten()
+{
+    ArchiveFixture fixture;
+    const QString archive = makeArchive(fixture, QString());
+    QVERIFY(!archive.isEmpty());
+    // One flipped byte in the stored data of readme.txt.
+    QByteArray bytes = readFile(archive);
+    const qsizetype at = bytes.lastIndexOf("read me\n");
+    QVERIFY(at > 0);
+    bytes[at] = 'R';
+    QVERIFY(writeFile(archive, bytes));
+    const QString folder = fixture.root() + QStringLiteral("/restored");
+    const ExternalTool::Result result =
+        ExternalTool::run(archive, {QStringLiteral("-d"), folder}, QByteArray(), fixture.root());
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/readme.txt")));
+    QCOMPARE(readFile(folder + QStringLiteral("/empty")), QByteArray());
+    QVERIFY(QFileInfo::exists(folder + QStringLiteral("/sub/データ.bin")));
+    // No temporary file of the damaged entry either.
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{QStringLiteral("empty"), QStringLiteral("sub")}));
 }
 
 QTEST_MAIN(SelfExtractorTest)

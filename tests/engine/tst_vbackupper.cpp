@@ -32,6 +32,8 @@ private slots:
     void listFileFormat();
     void namesOutsideShiftJisUseUtf8();
     void namesTextCannotCarryUseTheByteList();
+    void commandOutsideShiftJisUsesUtf8_data();
+    void commandOutsideShiftJisUsesUtf8();
     void incompleteLibraryWritesNoListFile();
     void missingLibrary();
     void emptyProjectNeverLoadsTheLibrary();
@@ -43,6 +45,9 @@ private:
     VProject *makeProject(bool folderNest = true);
     QList<int> runAndRecord(VBackupper &backupper);
     QByteArray fakeLog() const { return readFile(m_log); }
+    // Backs `project` up into /b/B.zip with the stand-in archiver; true when
+    // the run succeeded.
+    bool backUpWithFakeArchiver(VProject *project);
     void expectNothingLeftBehind();
 
     ProjectFixture *m_fixture = nullptr;
@@ -102,6 +107,14 @@ void TestVBackupper::expectNothingLeftBehind()
     QDir drives(platform.drivesFolder());
     QCOMPARE(drives.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
              QStringList());
+}
+
+bool TestVBackupper::backUpWithFakeArchiver(VProject *project)
+{
+    VBackupper backupper(project, 0, QStringLiteral("/b/B.zip"));
+    backupper.setArchiverLibrary(QStringLiteral(FAKE_ARCHIVER_COMPLETE));
+    backupper.run();
+    return backupper.result() == BackupSucceeded;
 }
 
 void TestVBackupper::commandLine_data()
@@ -277,10 +290,7 @@ void TestVBackupper::listFileFormat()
     QVERIFY(writeFile(m_root + QStringLiteral("/readme.txt"), "r"));
     QVERIFY(writeFile(m_root + QStringLiteral("/src/main.c"), "m"));
     QVERIFY(writeFile(m_root + QStringLiteral("/日本/ファイル.txt"), "j"));
-    VBackupper backupper(project, 0, QStringLiteral("/b/B.zip"));
-    backupper.setArchiverLibrary(QStringLiteral(FAKE_ARCHIVER_COMPLETE));
-    backupper.run();
-    QCOMPARE(backupper.result(), int(BackupSucceeded));
+    QVERIFY(backUpWithFakeArchiver(project));
     const QByteArray log = fakeLog();
     const QByteArray command = log.left(log.indexOf("\n--\n"));
     QVERIFY(!command.contains("-scsUTF-8"));
@@ -304,10 +314,7 @@ void TestVBackupper::namesOutsideShiftJisUseUtf8()
 {
     VProject *project = makeProject();
     QVERIFY(writeFile(m_root + QStringLiteral("/caf\u00e9 \U0001F600.txt"), "e"));
-    VBackupper backupper(project, 0, QStringLiteral("/b/B.zip"));
-    backupper.setArchiverLibrary(QStringLiteral(FAKE_ARCHIVER_COMPLETE));
-    backupper.run();
-    QCOMPARE(backupper.result(), int(BackupSucceeded));
+    QVERIFY(backUpWithFakeArchiver(project));
     const QByteArray log = fakeLog();
     QVERIFY(log.left(log.indexOf("\n--\n")).contains(" -r-  -scsUTF-8 \""));
     QCOMPARE(log.mid(log.indexOf("\n--\n") + 4),
@@ -326,10 +333,7 @@ void TestVBackupper::namesTextCannotCarryUseTheByteList()
     FILE *file = std::fopen(rawName.constData(), "w");
     QVERIFY(file != nullptr);
     std::fclose(file);
-    VBackupper backupper(project, 0, QStringLiteral("/b/B.zip"));
-    backupper.setArchiverLibrary(QStringLiteral(FAKE_ARCHIVER_COMPLETE));
-    backupper.run();
-    QCOMPARE(backupper.result(), int(BackupSucceeded));
+    QVERIFY(backUpWithFakeArchiver(project));
     const QByteArray log = fakeLog();
     QVERIFY(log.left(log.indexOf("\n--\n")).contains(" -scsBYTES \""));
     QList<QByteArray> lines = log.mid(log.indexOf("\n--\n") + 4).split('\n');
@@ -337,6 +341,34 @@ void TestVBackupper::namesTextCannotCarryUseTheByteList()
     std::sort(lines.begin(), lines.end());
     QCOMPARE(lines, QList<QByteArray>({"\"a%0Ab%25.txt\"\r", "\"r\xe9sum\xe9.txt\"\r",
                                        "\"x/y.txt\"\r", "\"x\\y.txt\"\r"}));
+}
+
+void TestVBackupper::commandOutsideShiftJisUsesUtf8_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("rootName");
+    QTest::newRow("password") << QStringLiteral("caf\u00e9") << QStringLiteral("root");
+    QTest::newRow("root folder") << QString() << QStringLiteral("r\u00e9pertoire");
+}
+
+void TestVBackupper::commandOutsideShiftJisUsesUtf8()
+{
+    // The names fit Shift-JIS; the rest of the command line does not.
+    QFETCH(QString, password);
+    QFETCH(QString, rootName);
+    VProject *project = makeProject();
+    ProjectRecord record = project->record();
+    record.RootFolder = m_fixture->path(rootName);
+    record.archive.Encryption = !password.isEmpty();
+    record.archive.Password = password;
+    project->setRecord(record);
+    QVERIFY(writeFile(record.RootFolder + QStringLiteral("/a.txt"), "a"));
+    QVERIFY(backUpWithFakeArchiver(project));
+    const QByteArray log = fakeLog();
+    const QByteArray command = log.left(log.indexOf("\n--\n"));
+    QVERIFY2(command.contains(" -scsUTF-8 \""), command.constData());
+    QVERIFY(command.contains(record.RootFolder.section(QLatin1Char('/'), -1).toUtf8()));
+    QCOMPARE(log.mid(log.indexOf("\n--\n") + 4), QByteArray("\"a.txt\"\r\n"));
 }
 
 void TestVBackupper::incompleteLibraryWritesNoListFile()

@@ -134,6 +134,55 @@ private slots:
         }
     }
 
+    void namesStayInsideTheBackupFolder_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("expected"); // empty: no name
+        QTest::newRow("parent folder") << "../x<%n>"
+                                       << "T"
+                                       << "";
+        QTest::newRow("sub-folder") << "a/b"
+                                    << "T"
+                                    << "";
+        QTest::newRow("title with a folder") << "<%t>"
+                                             << "../../etc"
+                                             << "";
+        QTest::newRow("empty") << ""
+                               << "T"
+                               << "";
+        QTest::newRow("empty title alone") << "<%t>"
+                                           << ""
+                                           << "";
+        QTest::newRow("dot") << "."
+                             << "T"
+                             << "";
+        QTest::newRow("dot dot") << ".."
+                                 << "T"
+                                 << "";
+        QTest::newRow("NUL from the title") << "<%t>" << QStringLiteral("a") + QChar(0) + "b"
+                                            << "";
+        QTest::newRow("dots inside a name") << "v1..2"
+                                            << "T"
+                                            << "v1..2.zip";
+        QTest::newRow("leading dots") << "...<%n>"
+                                      << "T"
+                                      << "...03.zip";
+    }
+
+    void namesStayInsideTheBackupFolder()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, title);
+        QFETCH(QString, expected);
+        const QString folder = m_fx->path(QStringLiteral("backups"));
+        setNaming(pattern, 3, title);
+        HFileNaming naming(*m_project, [] { return kInstant; });
+        bool exists = false;
+        QCOMPARE(naming.fileName(folder, QStringLiteral(".zip"), &exists, QString()),
+                 expected.isEmpty() ? QString() : folder + QLatin1Char('/') + expected);
+    }
+
     void oneInstantPerName()
     {
         int reads = 0;

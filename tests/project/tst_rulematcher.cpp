@@ -69,6 +69,18 @@ private slots:
                                                  << ""
                                                  << ""
                                                  << "sub/a.txt" << false << E;
+        // With FolderNest on, an include-folder pattern does not turn a folder
+        // that is in anyway into an Include.
+        QTest::newRow("nest, include folder, not excluded") << true << "temp"
+                                                            << "docs"
+                                                            << ""
+                                                            << ""
+                                                            << "docs" << true << N;
+        QTest::newRow("nest, include folder, not excluded: file") << true << "temp"
+                                                                  << "docs"
+                                                                  << ""
+                                                                  << ""
+                                                                  << "docs/a.txt" << false << N;
         // Include-folder patterns are found anywhere inside the folder path.
         QTest::newRow("include folder: itself") << false << ""
                                                 << "docs"

@@ -159,6 +159,9 @@ void TestVaultwise::openBackupWindow(const QString &backupFolder, int archiverCo
     QVERIFY(writeProject(m_sampleProject, m_root,
                          rules + "[Naming]\nPattern=archive<%n>\nCounter=4\n",
                          QStringLiteral("Sample"), backupFolder));
+    // A backup runs only into a folder that is there.
+    if (!backupFolder.isEmpty())
+        QVERIFY(QDir().mkpath(backupFolder));
     qputenv("FAKE_SEVENZIP_CODE", QByteArray::number(archiverCode));
     openWindow();
     project()->setArchiverLibrary(QStringLiteral(FAKE_ARCHIVER));

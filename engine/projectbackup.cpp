@@ -1,0 +1,186 @@
+#include "engine/projectbackup.h"
+
+#include "engine/backupreport.h"
+#include "engine/ebackupprogress.h"
+#include "engine/runleftovers.h"
+#include "platform/platform.h"
+#include "platform/signalcleanup.h"
+#include "project/vproject.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <unistd.h>
+
+namespace {
+
+// The archiver library's code for an archive name that another file took.
+const int kArchiveExists = 0x8014;
+
+BackupOutcome outcome(BackupOutcome::Code code, const QString &path, const QString &cause)
+{
+    BackupOutcome result;
+    result.code = code;
+    result.archivePath = path;
+    result.cause = cause;
+    return result;
+}
+
+// The error line of the archiver's report ("Error: ..."), or all of it.
+QString archiverError(const QString &report)
+{
+    const QStringList lines = report.split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        if (line.startsWith(QLatin1String("Error: ")))
+            return line.mid(7);
+    }
+    return report.trimmed().isEmpty()
+               ? QCoreApplication::translate("ProjectBackup", "The archiver failed.")
+               : report.trimmed();
+}
+
+} // namespace
+
+QString ProjectBackup::lockPath(const QString &projectFile)
+{
+    const QFileInfo info(projectFile);
+    const QString canonical = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    const QByteArray key =
+        QCryptographicHash::hash(QFile::encodeName(canonical), QCryptographicHash::Sha1).toHex();
+    Platform *platform = Platform::instance();
+    return platform->makePath(QString(), platform->applicationDataFolder(),
+                              QStringLiteral("Locks/") + QString::fromLatin1(key),
+                              QStringLiteral(".lock"));
+}
+
+QString ProjectBackup::missingSummary(const QStringList &missing, int count)
+{
+    QString text = missing.mid(0, count).join(QLatin1Char('\n'));
+    if (missing.size() > count)
+        text += QLatin1Char('\n') + tr("... and %1 more").arg(missing.size() - count);
+    return text;
+}
+
+BackupOutcome ProjectBackup::run(const QString &archivePath)
+{
+    if (archivePath.isEmpty()) {
+        return outcome(BackupOutcome::NoBackupFolder, archivePath,
+                       tr("The naming pattern of this project gives no file name."));
+    }
+    const QString projectFile = m_project->filePath();
+    if (projectFile.isEmpty())
+        return runLocked(archivePath);
+    const QString lockFile = lockPath(projectFile);
+    QDir().mkpath(QFileInfo(lockFile).absolutePath());
+    QLockFile lock(lockFile);
+    // A lock whose process is gone is taken over; one that lives is never
+    // broken, however old it is.
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0)) {
+        qint64 pid = 0;
+        QString host;
+        QString application;
+        lock.getLockInfo(&pid, &host, &application);
+        BackupOutcome result =
+            outcome(BackupOutcome::NotStarted, archivePath,
+                    lock.error() == QLockFile::LockFailedError
+                        ? tr("Another run (process %1 on %2) is backing this project up.")
+                              .arg(pid)
+                              .arg(host)
+                        : tr("The project's lock file %1 cannot be made.").arg(lockFile));
+        result.locked = true;
+        return result;
+    }
+    return runLocked(archivePath);
+}
+
+BackupOutcome ProjectBackup::runLocked(const QString &archivePath)
+{
+    const QString root = m_project->rootFolder();
+    if (!QFileInfo(root).isDir()) {
+        return outcome(BackupOutcome::Failed, archivePath,
+                       tr("The root folder %1 does not exist (is its disk connected?).").arg(root));
+    }
+    const QFileInfo archive(archivePath);
+    const QString folder = archive.absolutePath();
+    const QFileInfo folderInfo(folder);
+    if (!folderInfo.isDir()) {
+        return outcome(
+            BackupOutcome::Failed, archivePath,
+            tr("The backup folder %1 does not exist (is its disk connected?).").arg(folder));
+    }
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0) {
+        return outcome(
+            BackupOutcome::Failed, archivePath,
+            tr("The backup folder %1 cannot be written: %2").arg(folder, qt_error_string(errno)));
+    }
+    if (archive.exists() || archive.isSymLink()) {
+        return outcome(BackupOutcome::NotStarted, archivePath,
+                       tr("The archive %1 exists already.").arg(archivePath));
+    }
+    // What runs that died left behind would otherwise pile up.
+    Platform *platform = Platform::instance();
+    RunLeftovers::removeTemporaryArchives(folder);
+    RunLeftovers::removeRunFolders(platform->makePath(QString(), platform->applicationDataFolder(),
+                                                      QStringLiteral("Archiver"), QString()));
+
+    SignalCleanup::Scope interruptions;
+    BackupOutcome result;
+    result.archivePath = archivePath;
+    result.result = m_project->backup(archivePath);
+    return finish(result);
+}
+
+BackupOutcome ProjectBackup::finish(BackupOutcome result)
+{
+    const BackupReport &report = m_project->lastReport();
+    result.report = report.text();
+    switch (result.result) {
+    case BackupSucceeded:
+    case BackupIncomplete: {
+        bool saved = false;
+        {
+            // The counter is saved whole or not at all: a signal waits.
+            SignalCleanup::Hold hold;
+            saved = m_project->advanceCounter(true);
+        }
+        if (!saved) {
+            result.code = BackupOutcome::ProjectNotSaved;
+            result.cause = tr("The archive %1 was written, but the project could not be saved: "
+                              "%2")
+                               .arg(result.archivePath, m_project->errorString());
+        } else if (result.result == BackupIncomplete) {
+            result.code = BackupOutcome::Incomplete;
+            result.cause = report.missing().isEmpty() ? report.archiverReport().trimmed()
+                                                      : missingSummary(report.missing());
+        }
+        return result;
+    }
+    case ArchiveCanceled:
+        result.code = BackupOutcome::Failed;
+        result.cancelled = true;
+        result.cause = tr("The backup was cancelled; nothing of it was kept.");
+        return result;
+    case NoEntryFile:
+        result.code = BackupOutcome::Failed;
+        result.cause = report.missingCount() > 0
+                           ? missingSummary(report.missing())
+                           : tr("No file to back up: the rules leave out everything below %1.")
+                                 .arg(m_project->rootFolder());
+        return result;
+    default:
+        break;
+    }
+    const int code = m_project->lastArchiverCode();
+    result.code = code == kArchiveExists ? BackupOutcome::NotStarted : BackupOutcome::Failed;
+    if (!report.cause().isEmpty())
+        result.cause = report.cause();
+    else if (code == kArchiveExists)
+        result.cause = tr("Another file took the name %1 while the archive was written; nothing "
+                          "of this run was kept.")
+                           .arg(result.archivePath);
+    else
+        result.cause = archiverError(report.archiverReport());
+    return result;
+}
