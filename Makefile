@@ -26,10 +26,12 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The Windows sources compiled by the MinGW-w64 cross compiler (syntax only);
-# `make test` runs it too, as the CTest test windows_check.
+# The Windows sources compiled by the MinGW-w64 cross compiler (syntax only),
+# and the archive reader compiled and linked for Windows; `make test` runs
+# them too, as the CTest tests windows_check and windows_reader_check.
 windows-check: deps
 	bash scripts/windows-check.sh
+	bash scripts/windows-reader-check.sh
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize-test: deps

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archiverequest.h"
+#include "job.h"
 #include "jobprogress.h"
 #include "runreport.h"
 #include "taskresult.h"
@@ -18,17 +19,17 @@ struct PlannedEntry;
 // a temporary name with compression threads feeding one writer, and gives the
 // archive its name only when everything went well. Runs on the thread that
 // calls run(); other threads may watch and cancel it through progress().
-class ArchiveJob final
+class ArchiveJob final : public Job
 {
 public:
     // `moduleFolder` is where a module named without a folder is looked up.
     ArchiveJob(const ArchiveRequest &request, const QString &moduleFolder);
 
-    void run();
-    JobProgress &progress() { return m_progress; }
-    // The result code (sevenzip.h) and the report, once run() has returned.
-    int code() const { return m_code; }
-    const RunReport &report() const { return m_report; }
+    Kind kind() const override { return Kind::Create; }
+    void run() override;
+    JobProgress &progress() override { return m_progress; }
+    int code() const override { return m_code; }
+    const RunReport &report() const override { return m_report; }
 
 private:
     void runSteps();

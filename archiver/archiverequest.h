@@ -3,9 +3,17 @@
 #include <QByteArray>
 #include <QString>
 
-// What one "a" command asks for, read from its command line. Paths use "/".
+// What one command asks for, read from its command line: "a" writes an
+// archive from a list file, "t" reads every entry of an archive back and
+// checks it. Paths use "/".
 struct ArchiveRequest
 {
+    enum class Command
+    {
+        Add,
+        Test
+    };
+    Command command = Command::Add;
     QString archivePath;
     // Folder the list entries are relative to; empty for the current folder.
     QString baseFolder;
@@ -23,7 +31,8 @@ struct ArchiveRequest
     // Write a self-extracting archive with this module in front.
     bool selfExtracting = false;
     QString sfxModule;
-    // ZipCrypto with exactly these bytes (the UTF-8 form of the password).
+    // ZipCrypto with exactly these bytes (the UTF-8 form of the password);
+    // for "t" the password that encrypted entries are read with.
     bool encrypted = false;
     QByteArray password;
 };

@@ -80,10 +80,8 @@ bool CommandLine::parse(const QString &line, ArchiveRequest *request, QString *e
         *error = QStringLiteral("Empty command line");
         return false;
     }
-    if (tokens.first().compare(QLatin1String("a"), Qt::CaseInsensitive) != 0) {
-        *error = QStringLiteral("Unsupported command: ") + tokens.first();
+    if (!parseCommand(tokens.first(), request, error))
         return false;
-    }
     for (qsizetype i = 1; i < tokens.size(); ++i) {
         const QString &token = tokens.at(i);
         if (token.startsWith(QLatin1Char('-')) && token.size() > 1) {
@@ -120,8 +118,38 @@ bool CommandLine::parse(const QString &line, ArchiveRequest *request, QString *e
         *error = QStringLiteral("The archive name is a folder: ") + request->archivePath;
         return false;
     }
-    if (request->listFile.isEmpty()) {
+    if (request->command == ArchiveRequest::Command::Test)
+        return checkTest(*request, error);
+    return checkAdd(*request, error);
+}
+
+bool CommandLine::parseCommand(const QString &name, ArchiveRequest *request, QString *error)
+{
+    if (name.compare(QLatin1String("a"), Qt::CaseInsensitive) == 0) {
+        request->command = ArchiveRequest::Command::Add;
+        return true;
+    }
+    if (name.compare(QLatin1String("t"), Qt::CaseInsensitive) == 0) {
+        request->command = ArchiveRequest::Command::Test;
+        return true;
+    }
+    *error = QStringLiteral("Unsupported command: ") + name;
+    return false;
+}
+
+bool CommandLine::checkAdd(const ArchiveRequest &request, QString *error)
+{
+    if (request.listFile.isEmpty()) {
         *error = QStringLiteral("No list file");
+        return false;
+    }
+    return true;
+}
+
+bool CommandLine::checkTest(const ArchiveRequest &request, QString *error)
+{
+    if (!request.listFile.isEmpty() || !request.baseFolder.isEmpty() || request.selfExtracting) {
+        *error = QStringLiteral("The t command takes an archive and a password only");
         return false;
     }
     return true;

@@ -7,7 +7,7 @@
 #include <QStringList>
 
 // Reads the archiver's command line: splits it into tokens and turns the "a"
-// command with its switches into an ArchiveRequest.
+// or "t" command with its switches into an ArchiveRequest.
 class CommandLine final
 {
 public:
@@ -17,9 +17,14 @@ public:
     // Blank-separated tokens; a double-quoted stretch may hold blanks and a
     // doubled quote inside it is one quote. False on an unclosed quote.
     static bool tokenize(const QString &line, QStringList *tokens, QString *error);
-    // False with an error text for anything but a complete "a" command.
+    // False with an error text for anything but a complete "a" or "t"
+    // command.
     static bool parse(const QString &line, ArchiveRequest *request, QString *error);
 
 private:
+    static bool parseCommand(const QString &name, ArchiveRequest *request, QString *error);
     static bool parseSwitch(const QString &token, ArchiveRequest *request, QString *error);
+    // What each command needs besides its archive.
+    static bool checkAdd(const ArchiveRequest &request, QString *error);
+    static bool checkTest(const ArchiveRequest &request, QString *error);
 };

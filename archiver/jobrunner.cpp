@@ -1,6 +1,7 @@
 #include "jobrunner.h"
 
-#include "archivejob.h"
+#include "job.h"
+#include "jobprogress.h"
 #include "progressdialog.h"
 
 #include <QApplication>
@@ -17,7 +18,7 @@ const char kForceDialog[] = "VW_ARCHIVER_SHOW_PROGRESS";
 
 } // namespace
 
-void JobRunner::run(ArchiveJob &job, quintptr ownerWindow)
+void JobRunner::run(Job &job, quintptr ownerWindow)
 {
     const QCoreApplication *application = QCoreApplication::instance();
     if (application == nullptr || QThread::currentThread() != application->thread()) {
@@ -39,8 +40,8 @@ void JobRunner::run(ArchiveJob &job, quintptr ownerWindow)
     std::unique_ptr<ProgressDialog> dialog;
     if (showsDialog()) {
         QWidget *owner = ownerWindow != 0 ? QWidget::find(WId(ownerWindow)) : nullptr;
-        dialog =
-            std::make_unique<ProgressDialog>(job.progress(), owner ? owner->window() : nullptr);
+        dialog = std::make_unique<ProgressDialog>(job.progress(), job.kind(),
+                                                  owner ? owner->window() : nullptr);
         dialog->show();
     }
     loop.exec();

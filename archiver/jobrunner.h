@@ -2,9 +2,9 @@
 
 #include <QtGlobal>
 
-class ArchiveJob;
+class Job;
 
-// Runs an archive job for a caller. On the application's main thread the job
+// Runs a job (writing or testing an archive) for a caller. On the application's main thread the job
 // runs on a thread of its own while the caller's event loop keeps turning (its
 // windows keep painting), with a modal progress dialog when there is a
 // display. Elsewhere the job simply runs on the calling thread.
@@ -12,7 +12,7 @@ class JobRunner final
 {
 public:
     // `ownerWindow` is the native id of the window that owns the dialog, or 0.
-    static void run(ArchiveJob &job, quintptr ownerWindow);
+    static void run(Job &job, quintptr ownerWindow);
 
 private:
     static bool showsDialog();

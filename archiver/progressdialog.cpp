@@ -11,10 +11,10 @@ constexpr int kScale = 1000;
 
 } // namespace
 
-ProgressDialog::ProgressDialog(JobProgress &progress, QWidget *owner)
+ProgressDialog::ProgressDialog(JobProgress &progress, Job::Kind kind, QWidget *owner)
     : QProgressDialog(owner), m_progress(progress)
 {
-    setWindowTitle(tr("Creating archive"));
+    setWindowTitle(kind == Job::Kind::Test ? tr("Testing archive") : tr("Creating archive"));
     setWindowModality(Qt::ApplicationModal);
     setAutoClose(false);
     setAutoReset(false);

@@ -4,6 +4,20 @@
 
 #include <cstring>
 
+namespace {
+
+// A heading and one indented line per item, nothing for no items.
+void appendList(QString *text, const QString &heading, const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return;
+    *text += heading + QLatin1Char('\n');
+    for (const QString &line : lines)
+        *text += QLatin1String("  ") + line + QLatin1Char('\n');
+}
+
+} // namespace
+
 void RunReport::addFile(qint64 bytes)
 {
     ++m_files;
@@ -13,6 +27,11 @@ void RunReport::addFile(qint64 bytes)
 void RunReport::addLeftOut(const QByteArray &name, const QString &reason)
 {
     m_leftOut.append(EntryName::display(name) + QLatin1String(": ") + reason);
+}
+
+void RunReport::addDamaged(const QByteArray &name, const QString &reason)
+{
+    m_damaged.append(EntryName::display(name) + QLatin1String(": ") + reason);
 }
 
 QString RunReport::text() const
@@ -32,11 +51,8 @@ QString RunReport::text() const
     text += QStringLiteral("Files: %1, bytes: %2\n").arg(m_files).arg(m_bytes);
     if (m_archiveBytes >= 0)
         text += QStringLiteral("Archive size: %1 bytes\n").arg(m_archiveBytes);
-    if (!m_leftOut.isEmpty()) {
-        text += QStringLiteral("Left out or not saved exactly:\n");
-        for (const QString &line : m_leftOut)
-            text += QLatin1String("  ") + line + QLatin1Char('\n');
-    }
+    appendList(&text, QStringLiteral("Left out or not saved exactly:"), m_leftOut);
+    appendList(&text, QStringLiteral("Damaged:"), m_damaged);
     return text;
 }
 

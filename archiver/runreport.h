@@ -5,7 +5,8 @@
 #include <QStringList>
 
 // The short text a run leaves in the caller's output buffer: the outcome, the
-// archive, how many files and bytes went in, and which files were left out.
+// archive, how many files and bytes went in (or were tested), which files
+// were left out, and which entries a test found damaged.
 class RunReport final
 {
 public:
@@ -14,6 +15,8 @@ public:
     void setArchiveBytes(qint64 bytes) { m_archiveBytes = bytes; }
     // `name` is the file's name below the base folder, as bytes.
     void addLeftOut(const QByteArray &name, const QString &reason);
+    // `name` is an entry's name in the archive, as bytes.
+    void addDamaged(const QByteArray &name, const QString &reason);
     void setError(const QString &text) { m_error = text; }
     void setCancelled() { m_cancelled = true; }
 
@@ -34,6 +37,7 @@ private:
     qint64 m_bytes = 0;
     qint64 m_archiveBytes = -1;
     QStringList m_leftOut;
+    QStringList m_damaged;
     QString m_error;
     bool m_cancelled = false;
 };

@@ -5,8 +5,10 @@
 #include "jobrunner.h"
 #include "libraryfolder.h"
 #include "runreport.h"
+#include "testjob.h"
 
 #include <atomic>
+#include <memory>
 #include <new>
 
 namespace {
@@ -30,10 +32,14 @@ int runCommand(uintptr_t windowHandle, const char *commandLine, QString *text)
     if (commandLine == nullptr) {
         error = QStringLiteral("No command line");
     } else if (CommandLine::parse(CommandLine::decode(QByteArray(commandLine)), &request, &error)) {
-        ArchiveJob job(request, LibraryFolder::path());
-        JobRunner::run(job, quintptr(windowHandle));
-        *text = job.report().text();
-        return job.code();
+        std::unique_ptr<Job> job;
+        if (request.command == ArchiveRequest::Command::Test)
+            job = std::make_unique<TestJob>(request);
+        else
+            job = std::make_unique<ArchiveJob>(request, LibraryFolder::path());
+        JobRunner::run(*job, quintptr(windowHandle));
+        *text = job->report().text();
+        return job->code();
     }
     RunReport report;
     report.setError(error);

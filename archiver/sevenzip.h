@@ -2,13 +2,23 @@
 
 /*
  * The archiver library (lib7-zip32.so): writes a ZIP or self-extracting
- * archive from a list file, driven by one command line.
+ * archive from a list file, or tests one, driven by one command line.
  *
  * Command line (8-bit text; valid UTF-8 is read as UTF-8, anything else as
  * Shift-JIS):
  *
  *   a -tzip "<archive>" -r- [-p<password>] [-mem=ZipCrypto] [-scsUTF-8] "<base>\" @"<list>"
  *   a -sfx[<module>] "<archive>" -r- [-p<password>] [-scsUTF-8] "<base>\" @"<list>"
+ *   t "<archive>" [-p<password>]
+ *
+ * "t" reads every entry of a ZIP or self-extracting archive completely,
+ * decrypting encrypted entries with the password, and checks each entry's
+ * size and CRC. It returns SEVENZIP_OK when all are right; otherwise the code
+ * of the first failure (SEVENZIP_ERROR_CANNOT_READ_ARCHIVE, _NOT_ARCHIVE,
+ * _DAMAGED_HEADERS, _DAMAGED_DATA, _WRONG_PASSWORD, _UNSUPPORTED), with the
+ * first damaged entry named in the report's "Error:" line and every damaged
+ * entry listed under "Damaged:". The switches -tzip, -r-, -mem=... and -scs...
+ * are accepted and change nothing; a list file or base folder is an error.
  *
  * Tokens are separated by blanks; a double-quoted stretch may hold blanks and
  * a doubled quote inside it stands for one quote; a backslash is always a
@@ -54,6 +64,25 @@
 #define SEVENZIP_ERROR_NO_RESOURCES 0x801E
 /* The user pressed Cancel; nothing is left behind. */
 #define SEVENZIP_ERROR_CANCELLED 0x8020
+
+/* Results of "t" (besides SEVENZIP_OK, _COMMAND_LINE, _NO_RESOURCES and
+   _CANCELLED): */
+/* The archive cannot be opened or read (missing, no permission, read
+   error). */
+#define SEVENZIP_ERROR_CANNOT_READ_ARCHIVE 0x800D
+/* The file is no ZIP archive: no end of central directory record. */
+#define SEVENZIP_ERROR_NOT_ARCHIVE 0x8019
+/* The archive is truncated, or a header or the central directory is
+   damaged. */
+#define SEVENZIP_ERROR_DAMAGED_HEADERS 0x8017
+/* An entry's data is damaged: CRC or size mismatch, or broken compressed
+   data. */
+#define SEVENZIP_ERROR_DAMAGED_DATA 0x800C
+/* An encrypted entry cannot be read: no password or a wrong one. */
+#define SEVENZIP_ERROR_WRONG_PASSWORD 0x800A
+/* An entry uses a compression method or encryption this library cannot
+   read, or the archive spans several disks. */
+#define SEVENZIP_ERROR_UNSUPPORTED 0x8009
 
 #ifdef __cplusplus
 extern "C" {

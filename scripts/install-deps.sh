@@ -6,10 +6,11 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-l10n-tools qt6-translations-l10n libgl1-mesa-dev
-    libdeflate-dev zlib1g-dev libquazip1-qt6-dev libminizip-dev
+    libdeflate-dev zlib1g-dev libquazip1-qt6-dev
     unzip zip 7zip libarchive-tools time
     xvfb xauth imagemagick
-    g++-mingw-w64-x86-64-posix
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
+    clang libclang-rt-14-dev
 )
 
 # Japanese: the language setting of Vaultwise.ini ([Option] Language=0; group

@@ -106,6 +106,10 @@ Open this file in a browser:
         <source>Cancelling...</source>
         <translation>中止しています...</translation>
     </message>
+    <message>
+        <source>Testing archive</source>
+        <translation>アーカイブを検査しています</translation>
+    </message>
 </context>
 <context>
     <name>ProjectBackup</name>

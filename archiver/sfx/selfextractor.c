@@ -4,16 +4,17 @@
  * its own file and extracts it into the folder given with -d (created when
  * missing) or the current one. For encrypted entries it asks for the password
  * and reads it from standard input (without echo on a terminal), checking it
- * before anything is written. Needs nothing but the C library: zlib and
- * minizip are linked in.
+ * before anything is written. Needs nothing but the C library: the archive
+ * reader and zlib are linked in.
  *
  * Exit codes: 0 everything extracted, 1 some entries failed, 2 nothing done
  * (bad arguments, no archive, wrong password).
  */
 
+#include "zipreader.h"
+
 #include <errno.h>
 #include <fcntl.h>
-#include <minizip/unzip.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -22,14 +23,9 @@
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #define PASSWORD_BYTES 1024
-#define BUFFER_BYTES (256 * 1024)
 #define PASSWORD_ATTEMPTS 3
-#define HOST_UNIX 3
-#define EXTENDED_TIMESTAMP 0x5455
-#define ENCRYPTION_HEADER 12
 
 struct options
 {
@@ -148,52 +144,6 @@ static int is_safe_name(const char *name)
     return 1;
 }
 
-/* Classic ZIP encryption (ZipCrypto). The minizip of the system may be built
-   without decryption, so entries are read raw and decrypted here. */
-static void update_keys(uint32_t keys[3], unsigned char c)
-{
-    const z_crc_t *table = get_crc_table();
-    keys[0] = (uint32_t)table[(keys[0] ^ c) & 0xff] ^ (keys[0] >> 8);
-    keys[1] = (keys[1] + (keys[0] & 0xff)) * 134775813u + 1;
-    keys[2] = (uint32_t)table[(keys[2] ^ (keys[1] >> 24)) & 0xff] ^ (keys[2] >> 8);
-}
-
-static void init_keys(uint32_t keys[3], const char *password)
-{
-    keys[0] = 305419896u;
-    keys[1] = 591751049u;
-    keys[2] = 878082192u;
-    for (const char *p = password; *p != '\0'; ++p)
-        update_keys(keys, (unsigned char)*p);
-}
-
-static void decrypt(uint32_t keys[3], unsigned char *data, size_t size)
-{
-    for (size_t i = 0; i < size; ++i) {
-        unsigned temp = (keys[2] & 0xffff) | 2;
-        data[i] ^= (unsigned char)((temp * (temp ^ 1)) >> 8);
-        update_keys(keys, data[i]);
-    }
-}
-
-/* The last byte of the decrypted 12-byte header of the current entry must
-   match the CRC's top byte (or the time's, with a data descriptor). */
-static int password_matches(unzFile archive, const unz_file_info64 *info, const char *password)
-{
-    unsigned char header[ENCRYPTION_HEADER];
-    if (unzOpenCurrentFile2(archive, NULL, NULL, 1) != UNZ_OK)
-        return 0;
-    int got = unzReadCurrentFile(archive, header, sizeof header);
-    unzCloseCurrentFile(archive);
-    if (got != (int)sizeof header)
-        return 0;
-    uint32_t keys[3];
-    init_keys(keys, password);
-    decrypt(keys, header, sizeof header);
-    unsigned expected = (info->flag & 8) ? (info->dosDate >> 8) & 0xff : (info->crc >> 24) & 0xff;
-    return header[ENCRYPTION_HEADER - 1] == expected;
-}
-
 /* Reads one line from standard input, without echo on a terminal. */
 static int read_password(char *buffer, size_t size)
 {
@@ -220,52 +170,46 @@ static int read_password(char *buffer, size_t size)
 /* Finds the first encrypted entry; asks for the password until it fits.
    Returns 1 with `password` filled, 0 when nothing is encrypted, -1 when no
    right password was given. */
-static int ask_password(unzFile archive, char *password, size_t size)
+static int ask_password(struct zipreader *archive, char *password, size_t size)
 {
-    unz_file_info64 info;
-    int status = unzGoToFirstFile(archive);
-    while (status == UNZ_OK) {
-        if (unzGetCurrentFileInfo64(archive, &info, NULL, 0, NULL, 0, NULL, 0) == UNZ_OK &&
-            (info.flag & 1))
-            break;
-        status = unzGoToNextFile(archive);
+    const struct zipreader_entry *entry = NULL;
+    while (zipreader_next(archive, &entry) == ZIPREADER_OK && !entry->encrypted) {
     }
-    if (status != UNZ_OK)
-        return 0;
-    for (int attempt = 0; attempt < PASSWORD_ATTEMPTS; ++attempt) {
-        if (read_password(password, size) != 0)
-            return -1;
-        if (password_matches(archive, &info, password))
-            return 1;
+    int result = 0;
+    for (int attempt = 0; entry != NULL && attempt < PASSWORD_ATTEMPTS; ++attempt) {
+        result = -1;
+        if (read_password(password, size) != 0 ||
+            zipreader_set_password(archive, password, strlen(password)) != ZIPREADER_OK)
+            break;
+        int status = zipreader_check_password(archive, entry);
+        if (status == ZIPREADER_OK) {
+            result = 1;
+            break;
+        }
+        if (status != ZIPREADER_ERROR_WRONG_PASSWORD) {
+            fprintf(stderr, "%s\n", zipreader_error_detail(archive));
+            break;
+        }
         fprintf(stderr, "Wrong password.\n");
     }
-    return -1;
+    zipreader_rewind(archive);
+    return result;
 }
 
 /* The modification time: the extended timestamp field when present, else the
    DOS date and time (local time). */
-static time_t entry_time(const unz_file_info64 *info, const unsigned char *extra, size_t size)
+static time_t entry_time(const struct zipreader_entry *entry)
 {
-    size_t at = 0;
-    while (at + 4 <= size) {
-        unsigned tag = extra[at] | (unsigned)extra[at + 1] << 8;
-        size_t length = extra[at + 2] | (size_t)extra[at + 3] << 8;
-        if (tag == EXTENDED_TIMESTAMP && length >= 5 && at + 4 + length <= size &&
-            (extra[at + 4] & 1)) {
-            const unsigned char *v = extra + at + 5;
-            return (time_t)((uint32_t)v[0] | (uint32_t)v[1] << 8 | (uint32_t)v[2] << 16 |
-                            (uint32_t)v[3] << 24);
-        }
-        at += 4 + length;
-    }
+    if (entry->has_mtime)
+        return (time_t)entry->mtime;
     struct tm local;
     memset(&local, 0, sizeof local);
-    local.tm_sec = (int)info->tmu_date.tm_sec;
-    local.tm_min = (int)info->tmu_date.tm_min;
-    local.tm_hour = (int)info->tmu_date.tm_hour;
-    local.tm_mday = (int)info->tmu_date.tm_mday;
-    local.tm_mon = (int)info->tmu_date.tm_mon;
-    local.tm_year = (int)info->tmu_date.tm_year - 1900;
+    local.tm_sec = (entry->dos_time & 0x1f) * 2;
+    local.tm_min = (entry->dos_time >> 5) & 0x3f;
+    local.tm_hour = entry->dos_time >> 11;
+    local.tm_mday = entry->dos_date & 0x1f;
+    local.tm_mon = ((entry->dos_date >> 5) & 0x0f) - 1;
+    local.tm_year = (entry->dos_date >> 9) + 80;
     local.tm_isdst = -1;
     return mktime(&local);
 }
@@ -285,118 +229,17 @@ static int write_all(int fd, const unsigned char *data, size_t size)
     return 0;
 }
 
-/* Inflates `size` bytes of the entry's stream into `fd`. 1 at the end of the
-   stream, 0 when more is wanted, -1 on damaged data or a write error. */
-static int inflate_into(z_stream *stream, unsigned char *data, size_t size, int fd,
-                        unsigned char *out, uLong *crc, ZPOS64_T *total)
+static int write_to_fd(void *context, const unsigned char *data, size_t size)
 {
-    stream->next_in = data;
-    stream->avail_in = (uInt)size;
-    do {
-        stream->next_out = out;
-        stream->avail_out = BUFFER_BYTES;
-        int status = inflate(stream, Z_NO_FLUSH);
-        if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
-            return -1;
-        size_t produced = BUFFER_BYTES - stream->avail_out;
-        if (write_all(fd, out, produced) != 0)
-            return -1;
-        *crc = crc32(*crc, out, (uInt)produced);
-        *total += produced;
-        if (status == Z_STREAM_END)
-            return 1;
-        if (status == Z_BUF_ERROR)
-            return 0;
-    } while (stream->avail_in > 0 || stream->avail_out == 0);
-    return 0;
-}
-
-/* Copies the current entry, decrypted and inflated, into `fd`, and checks
-   its size and CRC. 0 on success. */
-static int copy_entry(unzFile archive, const unz_file_info64 *info, const char *password, int fd,
-                      unsigned char *in, unsigned char *out)
-{
-    int method = 0;
-    if (unzOpenCurrentFile2(archive, &method, NULL, 1) != UNZ_OK)
-        return -1;
-    if (method != 0 && method != Z_DEFLATED) {
-        unzCloseCurrentFile(archive);
-        return -1;
-    }
-    int encrypted = (info->flag & 1) != 0;
-    uint32_t keys[3];
-    size_t header = 0;
-    if (encrypted) {
-        init_keys(keys, password);
-        header = ENCRYPTION_HEADER;
-    }
-    z_stream stream;
-    memset(&stream, 0, sizeof stream);
-    if (method == Z_DEFLATED && inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
-        unzCloseCurrentFile(archive);
-        return -1;
-    }
-    uLong crc = crc32(0, NULL, 0);
-    ZPOS64_T total = 0;
-    int ended = method == 0;
-    int failed = 0;
-    for (;;) {
-        int got = unzReadCurrentFile(archive, in, BUFFER_BYTES);
-        if (got <= 0) {
-            failed = got < 0;
-            break;
-        }
-        size_t size = (size_t)got;
-        unsigned char *data = in;
-        if (encrypted)
-            decrypt(keys, data, size);
-        size_t skipped = header < size ? header : size;
-        data += skipped;
-        size -= skipped;
-        header -= skipped;
-        if (method == 0) {
-            failed = write_all(fd, data, size) != 0;
-            crc = crc32(crc, data, (uInt)size);
-            total += size;
-        } else if (!ended && size > 0) {
-            int status = inflate_into(&stream, data, size, fd, out, &crc, &total);
-            failed = status < 0;
-            ended = status > 0;
-        }
-        if (failed)
-            break;
-    }
-    if (method == Z_DEFLATED)
-        inflateEnd(&stream);
-    unzCloseCurrentFile(archive);
-    return failed || !ended || crc != info->crc || total != info->uncompressed_size ? -1 : 0;
-}
-
-/* The current entry's name (zero-terminated, allocated) and extra field. */
-static int entry_header(unzFile archive, unz_file_info64 *info, char **name, unsigned char **extra)
-{
-    *name = NULL;
-    *extra = NULL;
-    if (unzGetCurrentFileInfo64(archive, info, NULL, 0, NULL, 0, NULL, 0) != UNZ_OK)
-        return -1;
-    *name = malloc((size_t)info->size_filename + 1);
-    *extra = malloc((size_t)info->size_file_extra + 1);
-    if (*name == NULL || *extra == NULL)
-        return -1;
-    if (unzGetCurrentFileInfo64(archive, info, *name, info->size_filename + 1, *extra,
-                                info->size_file_extra, NULL, 0) != UNZ_OK)
-        return -1;
-    (*name)[info->size_filename] = '\0';
-    return 0;
+    return write_all(*(const int *)context, data, size);
 }
 
 /* Writes the current entry into the folder `parent` under `base`; 0 on
    success. The data goes to a temporary file that gets the entry's name only
    when it is complete and its CRC is right. */
-static int write_entry(unzFile archive, const unz_file_info64 *info, const char *name,
-                       const unsigned char *extra, int parent, const char *base,
-                       const struct options *options, const char *password, unsigned char *in,
-                       unsigned char *out)
+static int write_entry(struct zipreader *archive, const struct zipreader_entry *entry,
+                       const char *name, int parent, const char *base,
+                       const struct options *options)
 {
     struct stat existing;
     if (!options->overwrite && fstatat(parent, base, &existing, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -417,20 +260,20 @@ static int write_entry(unzFile archive, const unz_file_info64 *info, const char 
         return -1;
     }
     printf("  extracting: %s\n", name);
-    int failed = copy_entry(archive, info, password, fd, in, out) != 0;
+    int status = zipreader_extract(archive, entry, write_to_fd, &fd);
+    int failed = status != ZIPREADER_OK;
     if (failed)
-        fprintf(stderr, "Damaged data or wrong password: %s\n", name);
+        fprintf(stderr, "%s: %s: %s\n", name, zipreader_error_text(status),
+                zipreader_error_detail(archive));
     /* The archive's permission bits, as the umask allows them. */
     mode_t mask = umask(0);
     umask(mask);
-    mode_t mode = 0;
-    if ((info->version >> 8) == HOST_UNIX)
-        mode = (mode_t)((info->external_fa >> 16) & 0777);
+    mode_t mode = (mode_t)(entry->unix_mode & 0777);
     if (mode == 0)
         mode = 0666;
     mode &= ~mask;
     struct timespec times[2];
-    times[0].tv_sec = times[1].tv_sec = entry_time(info, extra, info->size_file_extra);
+    times[0].tv_sec = times[1].tv_sec = entry_time(entry);
     times[0].tv_nsec = times[1].tv_nsec = 0;
     if (!failed && (fchmod(fd, mode) != 0 || futimens(fd, times) != 0))
         failed = 1;
@@ -446,18 +289,20 @@ static int write_entry(unzFile archive, const unz_file_info64 *info, const char 
 }
 
 /* Extracts the current entry below the folder `root`; 0 on success. */
-static int extract_entry(unzFile archive, int root, const struct options *options,
-                         const char *password, unsigned char *in, unsigned char *out)
+static int extract_entry(struct zipreader *archive, const struct zipreader_entry *entry, int root,
+                         const struct options *options)
 {
-    unz_file_info64 info;
-    char *name = NULL;
-    unsigned char *extra = NULL;
+    char *name = malloc(entry->name_length + 1);
+    if (name == NULL) {
+        fprintf(stderr, "Out of memory.\n");
+        return -1;
+    }
+    memcpy(name, entry->name, entry->name_length);
+    name[entry->name_length] = '\0';
     int result = -1;
-    if (entry_header(archive, &info, &name, &extra) != 0) {
-        fprintf(stderr, "Cannot read the archive directory.\n");
-    } else if (strlen(name) != info.size_filename || !is_safe_name(name)) {
+    if (strlen(name) != entry->name_length || !is_safe_name(name)) {
         fprintf(stderr, "Skipped unsafe name: %s\n", name);
-    } else if ((info.version >> 8) == HOST_UNIX && S_ISLNK((mode_t)(info.external_fa >> 16))) {
+    } else if (S_ISLNK((mode_t)entry->unix_mode)) {
         fprintf(stderr, "Skipped a symbolic link (not extracted): %s\n", name);
     } else {
         size_t length = strlen(name);
@@ -470,22 +315,20 @@ static int extract_entry(unzFile archive, int root, const struct options *option
         else if (is_folder)
             result = 0;
         else
-            result =
-                write_entry(archive, &info, name, extra, parent,
-                            name + folder_length + (slash ? 1 : 0), options, password, in, out);
+            result = write_entry(archive, entry, name, parent,
+                                 name + folder_length + (slash ? 1 : 0), options);
         if (parent >= 0)
             close(parent);
     }
     free(name);
-    free(extra);
     return result;
 }
 
-static unzFile open_self(const char *program)
+static struct zipreader *open_self(const char *program)
 {
-    unzFile archive = unzOpen64("/proc/self/exe");
-    if (archive == NULL && program != NULL)
-        archive = unzOpen64(program);
+    struct zipreader *archive = NULL;
+    if (zipreader_open_path(&archive, "/proc/self/exe", NULL, 0) != ZIPREADER_OK && program != NULL)
+        zipreader_open_path(&archive, program, NULL, 0);
     return archive;
 }
 
@@ -495,7 +338,7 @@ int main(int argc, char **argv)
     int parsed = parse_arguments(argc, argv, &options);
     if (parsed != 0)
         return parsed > 0 ? 0 : 2;
-    unzFile archive = open_self(argv[0]);
+    struct zipreader *archive = open_self(argv[0]);
     if (archive == NULL) {
         fprintf(stderr, "No archive is attached to this program.\n");
         return 2;
@@ -503,37 +346,29 @@ int main(int argc, char **argv)
     char password[PASSWORD_BYTES] = "";
     if (ask_password(archive, password, sizeof password) < 0) {
         fprintf(stderr, "No valid password; nothing extracted.\n");
-        unzClose(archive);
+        zipreader_close(archive);
         return 2;
     }
     int root = -1;
     if (make_folders(options.folder) != 0 ||
         (root = open(options.folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC)) < 0) {
         perror(options.folder);
-        unzClose(archive);
-        return 2;
-    }
-    unsigned char *in = malloc(BUFFER_BYTES);
-    unsigned char *out = malloc(BUFFER_BYTES);
-    if (in == NULL || out == NULL) {
-        unzClose(archive);
+        zipreader_close(archive);
         return 2;
     }
     int failures = 0;
-    int status = unzGoToFirstFile(archive);
-    while (status == UNZ_OK) {
-        if (extract_entry(archive, root, &options, password, in, out) != 0)
+    const struct zipreader_entry *entry = NULL;
+    int status;
+    while ((status = zipreader_next(archive, &entry)) == ZIPREADER_OK) {
+        if (extract_entry(archive, entry, root, &options) != 0)
             ++failures;
-        status = unzGoToNextFile(archive);
     }
-    if (status != UNZ_END_OF_LIST_OF_FILE) {
-        fprintf(stderr, "The archive is damaged.\n");
+    if (status != ZIPREADER_END) {
+        fprintf(stderr, "The archive is damaged: %s\n", zipreader_error_detail(archive));
         ++failures;
     }
-    free(in);
-    free(out);
     close(root);
-    unzClose(archive);
+    zipreader_close(archive);
     memset(password, 0, sizeof password);
     if (failures > 0) {
         fprintf(stderr, "%d entries could not be extracted.\n", failures);

@@ -63,6 +63,11 @@ void CommandLineTest::malformedCommandWritesNothing_data()
     QTest::newRow("two lists") << QStringLiteral("a -tzip \"%1\" -r- \"%2\\\" @\"%3\" @\"%3\"");
     QTest::newRow("a file named instead of a list")
         << QStringLiteral("a -tzip \"%1\" -r- \"%2\\\" \"%2\\a.txt\"");
+    QTest::newRow("test without an archive") << QStringLiteral("t -pX");
+    QTest::newRow("test with a list") << QStringLiteral("t \"%1\" @\"%3\"");
+    QTest::newRow("test with a base folder") << QStringLiteral("t \"%1\" \"%2\\\"");
+    QTest::newRow("test of a self-extractor module") << QStringLiteral("t -sfx7z.sfx \"%1\"");
+    QTest::newRow("test with an empty password") << QStringLiteral("t \"%1\" -p");
 }
 
 void CommandLineTest::malformedCommandWritesNothing()

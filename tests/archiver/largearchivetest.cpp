@@ -1,5 +1,6 @@
 // An entry larger than 4 GiB (a sparse file) needs Zip64 fields, which every
-// reader must accept. Takes about a minute; set VW_SKIP_LARGE_TESTS=1 to skip.
+// reader (ours, through the "t" command, too) must accept. Takes about a minute; set
+// VW_SKIP_LARGE_TESTS=1 to skip.
 
 #include "archivecheck.h"
 #include "archivefixture.h"
@@ -45,6 +46,16 @@ void LargeArchiveTest::entryBeyondFourGigabytes()
     QVERIFY2(listing.contains(QStringLiteral("Size = %1").arg(size)), qPrintable(listing));
     QVERIFY2(listing.contains(QStringLiteral("Zip64")), qPrintable(listing));
     QVERIFY(!listing.contains(QStringLiteral("Warning")));
+
+    // Our own reader follows the Zip64 fields through the whole entry.
+    QString report;
+    QCOMPARE(library.run(QStringLiteral("t \"%1\" %2")
+                             .arg(archive, ArchiveFixture::passwordOption(password))
+                             .toUtf8(),
+                         &report),
+             SEVENZIP_OK);
+    QVERIFY2(report.contains(QStringLiteral("Files: 2, bytes: %1").arg(size + 6)),
+             qPrintable(report));
 }
 
 QTEST_GUILESS_MAIN(LargeArchiveTest)
