@@ -70,7 +70,7 @@ bool TargetFile::commit(QString *error)
     }
     const QByteArray from = QFile::encodeName(m_temporaryPath);
     const QByteArray to = QFile::encodeName(m_finalPath);
-    if (!renameWithoutReplacing(from.constData(), to.constData())) {
+    if (!RunLeftovers::renameWithoutReplacing(from.constData(), to.constData())) {
         m_exists = errno == EEXIST;
         *error = m_exists ? QStringLiteral("Cannot name the archive %1: another file took that "
                                            "name while it was written")
@@ -81,28 +81,6 @@ bool TargetFile::commit(QString *error)
     }
     m_committed = true;
     return true;
-}
-
-bool TargetFile::renameWithoutReplacing(const char *from, const char *to)
-{
-    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // File systems without the flag: a hard link fails just the same when the
-    // name is taken.
-    if (::link(from, to) == 0) {
-        ::unlink(from);
-        return true;
-    }
-    if (errno != EPERM && errno != EOPNOTSUPP)
-        return false;
-    // Without hard links either (FAT): only a check just before the rename.
-    if (::access(to, F_OK) == 0) {
-        errno = EEXIST;
-        return false;
-    }
-    return ::rename(from, to) == 0;
 }
 
 void TargetFile::discard()

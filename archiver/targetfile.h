@@ -38,9 +38,6 @@ public:
     void discard();
 
 private:
-    // Like rename(), but fails with EEXIST when `to` exists.
-    static bool renameWithoutReplacing(const char *from, const char *to);
-
     QString m_finalPath;
     QString m_temporaryPath;
     CompleteWriteFile m_file;

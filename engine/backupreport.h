@@ -19,6 +19,10 @@ public:
     // left out or changed while they were read.
     void setArchiverReport(const QString &text, bool filesMissing);
 
+    // The archive was read back completely and found right.
+    void setVerified(bool verified) { m_verified = verified; }
+    bool isVerified() const { return m_verified; }
+
     // Why the run failed, when it failed before the archiver could say.
     void setCause(const QString &cause) { m_cause = cause; }
     QString cause() const { return m_cause; }
@@ -38,5 +42,6 @@ private:
     QStringList m_notes;
     QString m_archiver;
     QString m_cause;
+    bool m_verified = false;
     bool m_archiverMissing = false;
 };

@@ -23,7 +23,9 @@ enum EBackupProgress
     CleaningUp = 12,
     // result: the archive is written and kept, but files the rules keep are
     // missing from it (the run's report names them)
-    BackupIncomplete = 13
+    BackupIncomplete = 13,
+    // step: the written archive is read back completely
+    Verifying = 14
 };
 
 Q_DECLARE_METATYPE(EBackupProgress)

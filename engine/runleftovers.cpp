@@ -5,12 +5,15 @@
 #include <QRegularExpression>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
 const QLatin1String kTemporaryMark(".vw-");
 const QLatin1String kTemporarySuffix(".tmp");
+const QLatin1String kUnverifiedSuffix(".unverified");
 const QLatin1String kRunPrefix("run-");
 
 // The process id a leftover's name carries when it is this host's; -1 for
@@ -40,11 +43,47 @@ bool RunLeftovers::isRunning(qint64 pid)
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
-QString RunLeftovers::temporaryArchivePath(const QString &archivePath)
+namespace {
+
+QString markedPath(const QString &archivePath, QLatin1String suffix)
 {
     const QFileInfo target(archivePath);
     return target.absolutePath() + QLatin1String("/.") + target.fileName() + kTemporaryMark +
-           hostName() + QLatin1Char('-') + QString::number(::getpid()) + kTemporarySuffix;
+           RunLeftovers::hostName() + QLatin1Char('-') + QString::number(::getpid()) + suffix;
+}
+
+} // namespace
+
+QString RunLeftovers::temporaryArchivePath(const QString &archivePath)
+{
+    return markedPath(archivePath, kTemporarySuffix);
+}
+
+QString RunLeftovers::unverifiedArchivePath(const QString &archivePath)
+{
+    return markedPath(archivePath, kUnverifiedSuffix);
+}
+
+bool RunLeftovers::renameWithoutReplacing(const char *from, const char *to)
+{
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // File systems without the flag: a hard link fails just the same when the
+    // name is taken.
+    if (::link(from, to) == 0) {
+        ::unlink(from);
+        return true;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP)
+        return false;
+    // Without hard links either (FAT): only a check just before the rename.
+    if (::access(to, F_OK) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from, to) == 0;
 }
 
 QString RunLeftovers::runFolderTemplate(const QString &workFolder)
@@ -56,11 +95,13 @@ QString RunLeftovers::runFolderTemplate(const QString &workFolder)
 int RunLeftovers::removeTemporaryArchives(const QString &backupFolder)
 {
     static const QRegularExpression pattern(
-        QStringLiteral("^\\..+\\.vw-(?<host>[^-/]+)-(?<pid>[0-9]+)\\.tmp$"));
+        QStringLiteral("^\\..+\\.vw-(?<host>[^-/]+)-(?<pid>[0-9]+)\\.(tmp|unverified)$"));
     const QString host = hostName();
     int removed = 0;
     const QStringList names =
-        QDir(backupFolder).entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden);
+        QDir(backupFolder)
+            .entryList({QStringLiteral(".*.tmp"), QStringLiteral(".*.unverified")},
+                       QDir::Files | QDir::Hidden);
     for (const QString &name : names) {
         if (deadOwner(name, host, pattern) > 0 &&
             QFile::remove(backupFolder + QLatin1Char('/') + name))

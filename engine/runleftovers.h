@@ -14,6 +14,12 @@ class RunLeftovers final
 public:
     // ".<archive name>.vw-<host>-<pid>.tmp" beside `archivePath`.
     static QString temporaryArchivePath(const QString &archivePath);
+    // ".<archive name>.vw-<host>-<pid>.unverified" beside `archivePath`: the
+    // written archive while it is read back, before it takes its name.
+    static QString unverifiedArchivePath(const QString &archivePath);
+    // Like rename(), but fails with EEXIST when `to` exists, so that a file
+    // that took the name meanwhile is never replaced.
+    static bool renameWithoutReplacing(const char *from, const char *to);
     // The prefix of this process's run folders below `workFolder`.
     static QString runFolderTemplate(const QString &workFolder);
 

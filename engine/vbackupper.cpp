@@ -15,8 +15,10 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 const char kShiftJis[] = "Shift-JIS";
@@ -29,6 +31,8 @@ const int kCallFailed = 0x8FFF;
 // Our archiver library: the archive is kept, but listed files were left out
 // or changed while they were read; its report names them.
 const int kInputSkipped = 0x801A;
+// Our archiver library: another file took the archive's name meanwhile.
+const int kArchiveExists = 0x8014;
 
 QString nativeSeparators(QString path)
 {
@@ -163,8 +167,11 @@ void VBackupper::run()
     const QString driveRoot = platform->workingDriveRoot(drive);
     QStringList files = {driveRoot, driveRoot + QStringLiteral("/ziplist.lst"),
                          runFolder.path() + QStringLiteral("/ziplist.lst")};
-    if (!m_archivePath.isEmpty())
-        files.append(RunLeftovers::temporaryArchivePath(m_archivePath));
+    if (!m_archivePath.isEmpty()) {
+        const QString unverified = RunLeftovers::unverifiedArchivePath(m_archivePath);
+        files << RunLeftovers::temporaryArchivePath(m_archivePath) << unverified
+              << RunLeftovers::temporaryArchivePath(unverified);
+    }
     for (const QString &file : files)
         SignalCleanup::addFile(file);
     SignalCleanup::addFolder(runFolder.path());
@@ -222,32 +229,78 @@ void VBackupper::archive(const QList<QByteArray> &list, const QString &driveRoot
         m_result = CodecMissing;
         return;
     }
-    int code = 0;
+    // A verified archive is written under a name of its own, read back, and
+    // only then given its name.
+    const bool verify = m_project->record().archive.Verify;
+    const QString writePath =
+        verify ? RunLeftovers::unverifiedArchivePath(m_archivePath) : m_archivePath;
     QString output;
-    try {
-        const QString command = commandLine(m_archivePath, rootFolder, listFile->path(), encoding);
-        const bool shiftJis = encoding == ListEncoding::ShiftJis;
-        QStringEncoder encoder(shiftJis ? kShiftJis : kUtf8);
-        const QByteArray bytes = encoder.encode(command);
-        // Room for a report line on every listed file: the report is kept.
-        const std::size_t size = outputSize(list);
-        std::unique_ptr<char[]> buffer(new char[size]);
-        buffer[0] = '\0';
-        code = archiver->command(m_window, bytes.constData(), buffer.get(), (unsigned long)size);
-        buffer[size - 1] = '\0';
-        output = decodeOutput(QByteArray(buffer.get()));
-    } catch (...) {
-        code = kCallFailed;
-    }
+    const int code = call(*archiver, commandLine(writePath, rootFolder, listFile->path(), encoding),
+                          encoding != ListEncoding::ShiftJis, outputSize(list), &output);
     m_archiverCode = code;
     m_report.setArchiverReport(output, code == kInputSkipped);
     if (code != 0 && code != kSuccessWithWarning && code != kInputSkipped)
         m_result = code == kCancelled ? ArchiveCanceled : ArchiverError;
+    else if (verify && !verifyAndName(*archiver, writePath))
+        m_result = m_archiverCode == kCancelled ? ArchiveCanceled : ArchiverError;
     else if (m_report.isIncomplete())
         m_result = BackupIncomplete;
     // Clean-up in this order: the library, then the list file.
     archiver.reset();
     listFile.reset();
+}
+
+int VBackupper::call(HArchiver &archiver, const QString &command, bool utf8, std::size_t outputSize,
+                     QString *output) const
+{
+    try {
+        QStringEncoder encoder(utf8 ? kUtf8 : kShiftJis);
+        const QByteArray bytes = encoder.encode(command);
+        std::unique_ptr<char[]> buffer(new char[outputSize]);
+        buffer[0] = '\0';
+        const int code =
+            archiver.command(m_window, bytes.constData(), buffer.get(), (unsigned long)outputSize);
+        buffer[outputSize - 1] = '\0';
+        *output = decodeOutput(QByteArray(buffer.get()));
+        return code;
+    } catch (...) {
+        return kCallFailed;
+    }
+}
+
+bool VBackupper::verifyAndName(HArchiver &archiver, const QString &writtenPath)
+{
+    emit onProgress(Verifying);
+    const ArchiveRecord &options = m_project->record().archive;
+    QString command = QStringLiteral("t \"") + nativeSeparators(writtenPath) + QLatin1Char('"');
+    if (options.Encryption)
+        command += QLatin1Char(' ') + passwordSwitch(options.Password);
+    QString output;
+    const bool utf8 = !fitsShiftJis({command});
+    const int code = call(archiver, command, utf8, kOutputSize, &output);
+    const QByteArray from = QFile::encodeName(writtenPath);
+    if (code != 0) {
+        ::unlink(from.constData());
+        m_archiverCode = code;
+        if (code != kCancelled) {
+            m_report.setCause(tr("The archive could not be read back, so it was not kept: %1")
+                                  .arg(output.trimmed()));
+        }
+        return false;
+    }
+    if (!RunLeftovers::renameWithoutReplacing(from.constData(),
+                                              QFile::encodeName(m_archivePath).constData())) {
+        const int reason = errno;
+        ::unlink(from.constData());
+        if (reason == EEXIST)
+            m_archiverCode = kArchiveExists;
+        else
+            m_report.setCause(tr("The verified archive cannot be named %1: %2")
+                                  .arg(m_archivePath, qt_error_string(reason)));
+        return false;
+    }
+    m_report.setVerified(true);
+    return true;
 }
 
 VBackupper::ListEncoding VBackupper::listEncoding(const QList<QByteArray> &list,

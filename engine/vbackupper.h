@@ -8,7 +8,9 @@
 #include <QObject>
 #include <QString>
 #include <QWidget>
+#include <cstddef>
 
+class HArchiver;
 class TemporaryFile;
 class VProject;
 
@@ -62,6 +64,13 @@ signals:
 private:
     void archive(const QList<QByteArray> &list, const QString &driveRoot);
     static ListEncoding listEncoding(const QList<QByteArray> &list, const QString &command);
+    // One archiver command; returns its code and its report in `output`.
+    int call(HArchiver &archiver, const QString &command, bool utf8, std::size_t outputSize,
+             QString *output) const;
+    // Reads the archive written at `writtenPath` back completely (the
+    // archiver's "t" command) and gives it its name; on any failure nothing
+    // is kept and the report says why.
+    bool verifyAndName(HArchiver &archiver, const QString &writtenPath);
     // Writes the list file; false when it is incomplete.
     bool writeList(TemporaryFile &file, const QList<QByteArray> &list, ListEncoding encoding) const;
 

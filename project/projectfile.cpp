@@ -57,6 +57,8 @@ ProjectRecord ProjectFile::read(const QString &fileName) const
     r.archive.Archiver = store.intValue(kArchive, QStringLiteral("Archiver"), 1);
     r.archive.SelfExtract = store.boolValue(kArchive, QStringLiteral("SelfExtract"), false);
     r.archive.Encryption = store.boolValue(kArchive, QStringLiteral("Encryption"), false);
+    // Files written before verification existed get it.
+    r.archive.Verify = store.boolValue(kArchive, QStringLiteral("Verify"), true);
     // A value that does not decipher reads as the empty password.
     const QString password = store.value(kArchive, QStringLiteral("Password"));
     r.archive.Password = password.isEmpty() ? QString() : m_cipher.decryptToText(password);
@@ -115,6 +117,7 @@ bool ProjectFile::write(const QString &fileName, const ProjectRecord &r)
     store.setValue(kArchive, QStringLiteral("Password"),
                    r.archive.Password.isEmpty() ? QString()
                                                 : m_cipher.encryptToText(r.archive.Password));
+    store.setBool(kArchive, QStringLiteral("Verify"), r.archive.Verify);
 
     if (!store.save()) {
         m_error = store.errorString();

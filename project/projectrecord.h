@@ -50,6 +50,8 @@ struct ArchiveRecord
     bool SelfExtract = false;
     bool Encryption = false;
     QString Password; // plain text in memory only
+    // Read the archive back completely before it counts as written.
+    bool Verify = true;
 
     bool operator==(const ArchiveRecord &other) const;
     bool operator!=(const ArchiveRecord &other) const { return !(*this == other); }

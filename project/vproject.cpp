@@ -363,6 +363,8 @@ QString VProject::progressText(int value)
         return tr("Cleanupping");
     case BackupIncomplete:
         return tr("Backuped, but some files could not be saved");
+    case Verifying:
+        return tr("Verifying the archive");
     default:
         return QString();
     }

@@ -45,6 +45,8 @@ void ProjectEditor::connectControls()
     connect(ui->btnTarget, &QPushButton::clicked, this, &ProjectEditor::onBtnTarget);
     connect(ui->cbSelfExtract, &QCheckBox::toggled, this, &ProjectEditor::onCbSelfExtractToggled);
     connect(ui->cbEncryption, &QCheckBox::toggled, this, &ProjectEditor::onCbEncryptionToggled);
+    // What an unverified archive does not take part in is said only then.
+    connect(ui->cbVerify, &QCheckBox::toggled, ui->labelVerifyOff, &QWidget::setHidden);
     connect(ui->btnAuto, &QPushButton::clicked, this, &ProjectEditor::onBtnAuto);
     connect(ui->btnCancel, &QPushButton::clicked, this, &ProjectEditor::reject);
     connect(ui->btnOK, &QPushButton::clicked, this, &ProjectEditor::accept);
@@ -72,6 +74,8 @@ void ProjectEditor::fillControls()
 
     ui->cbSelfExtract->setChecked(m_record.archive.SelfExtract);
     ui->cbEncryption->setChecked(m_record.archive.Encryption);
+    ui->cbVerify->setChecked(m_record.archive.Verify);
+    ui->labelVerifyOff->setVisible(!m_record.archive.Verify);
     ui->editPassword->setText(m_record.archive.Password);
     ui->editPassword->setEnabled(ui->cbEncryption->isChecked());
     ui->btnAuto->setEnabled(ui->cbEncryption->isChecked());
@@ -195,6 +199,7 @@ void ProjectEditor::accept()
     r.naming.Target = slashPath(ui->editTarget->text());
     r.archive.SelfExtract = ui->cbSelfExtract->isChecked();
     r.archive.Encryption = ui->cbEncryption->isChecked();
+    r.archive.Verify = ui->cbVerify->isChecked();
     r.archive.Password = ui->editPassword->text(); // kept even with encryption off
     QDialog::accept();
 }

@@ -37,6 +37,29 @@ static void appendListFile(FILE *log, const char *commandLine)
     fclose(list);
 }
 
+/* With FAKE_SEVENZIP_WRITE set, an "a" command writes a small file under the
+   archive name it is given (the first quoted path). */
+static void writeArchive(const char *commandLine)
+{
+    const char *start = strchr(commandLine, '"');
+    const char *end = start ? strchr(start + 1, '"') : NULL;
+    if (!end)
+        return;
+    size_t length = (size_t)(end - start - 1);
+    char *path = malloc(length + 1);
+    if (!path)
+        return;
+    for (size_t i = 0; i < length; ++i)
+        path[i] = start[1 + i] == '\\' ? '/' : start[1 + i];
+    path[length] = '\0';
+    FILE *archive = fopen(path, "wb");
+    free(path);
+    if (archive) {
+        fputs("fake archive", archive);
+        fclose(archive);
+    }
+}
+
 EXPORT int SevenZip(uintptr_t window, const char *commandLine, char *output, unsigned long size)
 {
     (void)window;
@@ -50,6 +73,15 @@ EXPORT int SevenZip(uintptr_t window, const char *commandLine, char *output, uns
             fclose(log);
         }
     }
+    /* "t" reads an archive back: FAKE_SEVENZIP_TEST_CODE is its result. */
+    if (strncmp(commandLine, "t ", 2) == 0) {
+        const char *test = getenv("FAKE_SEVENZIP_TEST_CODE");
+        if (output && size > 0)
+            snprintf(output, size, "Error: fake damage\n");
+        return test ? (int)strtol(test, NULL, 0) : 0;
+    }
+    if (getenv("FAKE_SEVENZIP_WRITE"))
+        writeArchive(commandLine);
     if (output && size > 0)
         snprintf(output, size, "fake archiver");
     const char *code = getenv("FAKE_SEVENZIP_CODE");

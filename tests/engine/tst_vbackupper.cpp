@@ -34,6 +34,8 @@ private slots:
     void namesTextCannotCarryUseTheByteList();
     void commandOutsideShiftJisUsesUtf8_data();
     void commandOutsideShiftJisUsesUtf8();
+    void verification_data();
+    void verification();
     void incompleteLibraryWritesNoListFile();
     void missingLibrary();
     void emptyProjectNeverLoadsTheLibrary();
@@ -82,6 +84,8 @@ VProject *TestVBackupper::makeProject(bool folderNest)
     record.RootFolder = m_root;
     record.BackupFolder = m_fixture->path(QStringLiteral("backup"));
     record.rule.FolderNest = folderNest;
+    // The stand-in archiver writes no archive that could be read back.
+    record.archive.Verify = false;
     m_project->setRecord(record);
     return m_project;
 }
@@ -371,6 +375,53 @@ void TestVBackupper::commandOutsideShiftJisUsesUtf8()
     QCOMPARE(log.mid(log.indexOf("\n--\n") + 4), QByteArray("\"a.txt\"\r\n"));
 }
 
+void TestVBackupper::verification_data()
+{
+    QTest::addColumn<QByteArray>("testCode");
+    QTest::addColumn<int>("result");
+    QTest::newRow("read back right") << QByteArray("0") << int(BackupSucceeded);
+    QTest::newRow("damaged data") << QByteArray("0x800C") << int(ArchiverError);
+    QTest::newRow("wrong password") << QByteArray("0x800A") << int(ArchiverError);
+}
+
+void TestVBackupper::verification()
+{
+    // The archive goes to a name of its own, is read back, and takes its name
+    // only when that succeeds.
+    QFETCH(QByteArray, testCode);
+    QFETCH(int, result);
+    qputenv("FAKE_SEVENZIP_WRITE", "1");
+    qputenv("FAKE_SEVENZIP_TEST_CODE", testCode);
+    VProject *project = makeProject();
+    ProjectRecord record = project->record();
+    record.archive.Verify = true;
+    project->setRecord(record);
+    QVERIFY(writeFile(m_root + QStringLiteral("/a.txt"), "a"));
+    const QString backup = m_fixture->path(QStringLiteral("backup"));
+    QVERIFY(QDir().mkpath(backup));
+    const QString archive = backup + QStringLiteral("/B.zip");
+    VBackupper backupper(project, 0, archive);
+    backupper.setArchiverLibrary(QStringLiteral(FAKE_ARCHIVER_COMPLETE));
+    const QList<int> steps = runAndRecord(backupper);
+    qunsetenv("FAKE_SEVENZIP_WRITE");
+    qunsetenv("FAKE_SEVENZIP_TEST_CODE");
+    QCOMPARE(steps, QList<int>({7, 8, 9, 10, 11, int(Verifying), result}));
+    const bool kept = result == BackupSucceeded;
+    QCOMPARE(QFileInfo::exists(archive), kept);
+    QCOMPARE(backupper.report().isVerified(), kept);
+    // Nothing else stays in the backup folder: no unverified archive.
+    QCOMPARE(QDir(backup).entryList(QDir::Files | QDir::Hidden),
+             kept ? QStringList({"B.zip"}) : QStringList());
+    if (!kept)
+        QVERIFY2(backupper.report().cause().contains(QStringLiteral("could not be read back")),
+                 qPrintable(backupper.report().cause()));
+    // The read-back names the written file, with the password when there is one.
+    const QByteArray test =
+        "\nt \"" + QFile::encodeName(backup).replace('/', '\\') + "\\.B.zip.vw-";
+    QVERIFY(fakeLog().contains(test));
+    expectNothingLeftBehind();
+}
+
 void TestVBackupper::incompleteLibraryWritesNoListFile()
 {
     VProject *project = makeProject();
@@ -448,7 +499,8 @@ void TestVBackupper::projectBackupAnnouncesSteps()
     QCOMPARE(VProject::progressText(5), QStringLiteral("Codec doesn't installed"));
     QCOMPARE(VProject::progressText(13),
              QStringLiteral("Backuped, but some files could not be saved"));
-    QCOMPARE(VProject::progressText(14), QString());
+    QCOMPARE(VProject::progressText(14), QStringLiteral("Verifying the archive"));
+    QCOMPARE(VProject::progressText(15), QString());
     spy.clear();
     project->onProgress(EBackupProgress(-1));
     QCOMPARE(spy.count(), 0);

@@ -121,7 +121,7 @@ private slots:
                               "AutoReset",    "Target",         "PrevSavedFile", "[Rule]",
                               "FolderNest",   "IncludeSystems", "Excludes",      "ExcludeFolders",
                               "Includes",     "IncludeFolders", "[Archive]",     "Archiver",
-                              "SelfExtract",  "Encryption",     "Password"}));
+                              "SelfExtract",  "Encryption",     "Password",      "Verify"}));
         // Comma texts are quoted so that they read back as one text; the
         // password never appears in plain text.
         QVERIFY(text.contains(QStringLiteral("Excludes=\"*.bak,*.tmp,,sub/a b.txt\"")));

@@ -156,9 +156,11 @@ void TestVaultwise::openWindow(const QString &projectFile)
 void TestVaultwise::openBackupWindow(const QString &backupFolder, int archiverCode,
                                      const QByteArray &rules)
 {
-    QVERIFY(writeProject(m_sampleProject, m_root,
-                         rules + "[Naming]\nPattern=archive<%n>\nCounter=4\n",
-                         QStringLiteral("Sample"), backupFolder));
+    // The stand-in archiver writes no archive that could be read back.
+    QVERIFY(
+        writeProject(m_sampleProject, m_root,
+                     rules + "[Naming]\nPattern=archive<%n>\nCounter=4\n[Archive]\nVerify=false\n",
+                     QStringLiteral("Sample"), backupFolder));
     // A backup runs only into a folder that is there.
     if (!backupFolder.isEmpty())
         QVERIFY(QDir().mkpath(backupFolder));
