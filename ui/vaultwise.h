@@ -51,6 +51,7 @@ protected slots:
     void AtExit();
     void AtAbout();
     void AtTemplate();
+    void AtHistory();
     bool AtNew();
     bool AtOpen();
     bool AtSave();

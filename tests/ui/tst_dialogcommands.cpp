@@ -78,6 +78,8 @@ void TestDialogCommands::commandOpensItsDialog_data()
                               << "SettingForm";
     QTest::newRow("about") << "actionAbout"
                            << "AboutForm";
+    QTest::newRow("history") << "actionHistory"
+                             << "HistoryWindow";
 }
 
 void TestDialogCommands::commandOpensItsDialog()
