@@ -73,9 +73,10 @@ QString HistoryText::summary(const BackupRun &run)
     if (!run.leftOut.isEmpty()) {
         lines << tr("Files left out: %1").arg(run.leftOut.size());
         for (const LeftOutFile &file : run.leftOut)
-            lines << QStringLiteral("    %1: %2").arg(file.path, file.reason);
+            lines << QStringLiteral("  %1: %2").arg(file.path, file.reason);
     }
-    return lines.join(QLatin1Char('\n'));
+    // Below the first line, each item is set in.
+    return lines.join(QStringLiteral("\n  "));
 }
 
 QString HistoryText::details(const BackupRun &run)

@@ -72,8 +72,10 @@ HistoryWindow::HistoryWindow(const BackupHistory &history, const QString &projec
     if (runs.isEmpty() && !projectFile.isEmpty() && note.isEmpty())
         m_details->setPlainText(tr("No backup of this project is recorded yet."));
 
-    m_runView->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The archive's path takes the room the other columns leave.
     m_runView->header()->setStretchLastSection(false);
+    m_runView->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_runView->header()->setSectionResizeMode(HistoryModel::ArchiveColumn, QHeaderView::Stretch);
     connect(m_runView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &HistoryWindow::onCurrentRowChanged);
     if (!runs.isEmpty())
