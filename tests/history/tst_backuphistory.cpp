@@ -66,6 +66,7 @@ private slots:
     void newestFirst();
     void runsOfOneProjectOnly();
     void sameProjectUnderOtherPathForms();
+    void schemaVersionAndLogMode_data();
     void schemaVersionAndLogMode();
     void readingCreatesNoDatabase();
     void newerSchemaIsLeftAlone();
@@ -193,9 +194,23 @@ void TestBackupHistory::sameProjectUnderOtherPathForms()
     QCOMPARE(causes(runs), (QStringList{"linked", "dotted"}));
 }
 
+void TestBackupHistory::schemaVersionAndLogMode_data()
+{
+    QTest::addColumn<bool>("emptyFile");
+    QTest::newRow("no file yet") << false;
+    // An empty file is an empty database (version 0), not a damaged one.
+    QTest::newRow("empty file") << true;
+}
+
 void TestBackupHistory::schemaVersionAndLogMode()
 {
-    QVERIFY(BackupHistory(file()).record(runOf(project(), 1, QStringLiteral("one"))));
+    QFETCH(bool, emptyFile);
+    if (emptyFile)
+        QVERIFY(writeFile(file(), QByteArray()));
+    QString text;
+    QVERIFY(BackupHistory(file()).record(runOf(project(), 1, QStringLiteral("one")), &text));
+    QCOMPARE(text, QString());
+    QVERIFY(damagedCopies().isEmpty());
     QCOMPARE(pragma(file(), QStringLiteral("user_version")).toInt(), BackupHistory::kSchemaVersion);
     QCOMPARE(pragma(file(), QStringLiteral("journal_mode")).toString(), QStringLiteral("wal"));
 }
