@@ -15,7 +15,8 @@
 // never stops a backup: the operations return false with a text that the
 // caller only logs. A damaged database file is moved aside under
 // "<file>.damaged-<time>" and a new one started; the operation then goes
-// on and its text says so.
+// on and its text says so. Each operation opens a connection of its own,
+// so any thread may call it (a QCoreApplication must exist).
 class BackupHistory final
 {
     Q_DECLARE_TR_FUNCTIONS(BackupHistory)
