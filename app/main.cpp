@@ -1,7 +1,9 @@
+#include "app/historycommand.h"
 #include "app/programarguments.h"
 #include "app/silentcommand.h"
 #include "app/silentprocess.h"
 #include "app/vaultwiseapplication.h"
+#include "history/backuphistory.h"
 #include "platform/platform.h"
 #include "settings/vsettings.h"
 #include "ui/prompter.h"
@@ -47,12 +49,24 @@ int main(int argc, char *argv[])
     // Past a file-size limit (ulimit -f) the write fails and is reported;
     // the default action of SIGXFSZ would end the process without a word.
     std::signal(SIGXFSZ, SIG_IGN);
+
+    HistoryCommand history;
+    const bool historyAsked = argc > 1 && HistoryCommand::isHistoryOption(argv[1]);
+    if (historyAsked) {
+        QString error;
+        if (!history.parse(argc, argv, &error)) {
+            std::fprintf(stderr, "vaultwise: %s\n\n%s", qPrintable(error), usageText());
+            return kUsageErrorExitCode;
+        }
+    }
+
     Platform::instance();
 
     QString silentName;
     const bool silent = argc > 1 && silentProjectName(argv[1], &silentName);
-    // A scheduled run often has no display: start without a connection.
-    if (silent && !hasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    // A scheduled run or a script often has no display: start without a
+    // connection.
+    if ((silent || historyAsked) && !hasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     VaultwiseApplication application(argc, argv);
@@ -67,6 +81,11 @@ int main(int argc, char *argv[])
         if (appTranslator.load(QStringLiteral("vaultwise_ja.pm"), none, none, none))
             QCoreApplication::installTranslator(&appTranslator);
         VaultwiseApplication::setHelpLanguage(QStringLiteral("ja"));
+    }
+
+    if (historyAsked) {
+        return history.run(application.settings()->data().defaultProjectsFolder,
+                           BackupHistory(BackupHistory::defaultDatabaseFile()));
     }
 
     QString projectFile;

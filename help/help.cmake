@@ -13,7 +13,8 @@ set(VW_HELP_PICTURES
     context-menu.png
     backup-progress.png
     project-editor.png
-    project-editor-archive.png)
+    project-editor-archive.png
+    history-window.png)
 
 set(VW_HELP_DIR ${VW_BIN_DIR}/help)
 set(VW_HELP_OUTPUTS)

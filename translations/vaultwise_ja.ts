@@ -57,6 +57,45 @@
     </message>
 </context>
 <context>
+    <name>BackupHistory</name>
+    <message>
+        <source>The database driver %1 is missing.</source>
+        <translation>データベースドライバー %1 がありません。</translation>
+    </message>
+    <message>
+        <source>It was written by a newer version of Vaultwise (schema %1).</source>
+        <translation>新しいバージョンの Vaultwise で書かれています (スキーマ %1)。</translation>
+    </message>
+    <message>
+        <source>Another program holds %1.</source>
+        <translation>別のプログラムが %1 を使用しています。</translation>
+    </message>
+    <message>
+        <source>It could not be moved to %1.</source>
+        <translation>%1 へ移動できませんでした。</translation>
+    </message>
+    <message>
+        <source>The backup history %1 could not be opened: %2</source>
+        <translation>バックアップ履歴 %1 を開けませんでした: %2</translation>
+    </message>
+    <message>
+        <source>The backup history %1 is damaged: %2</source>
+        <translation>バックアップ履歴 %1 は壊れています: %2</translation>
+    </message>
+    <message>
+        <source>The backup history %1 was damaged; it was moved to %2 and a new history was started.</source>
+        <translation>バックアップ履歴 %1 が壊れていたため、%2 へ移動し、新しい履歴を始めました。</translation>
+    </message>
+    <message>
+        <source>The backup history %1 could not be written: %2</source>
+        <translation>バックアップ履歴 %1 に書き込めませんでした: %2</translation>
+    </message>
+    <message>
+        <source>The backup history %1 could not be read: %2</source>
+        <translation>バックアップ履歴 %1 を読み込めませんでした: %2</translation>
+    </message>
+</context>
+<context>
     <name>BackupReport</name>
     <message>
         <source>(the root folder)</source>
@@ -88,6 +127,126 @@ Open this file in a browser:
         <translation>ヘルプページを開けるウェブブラウザーがありません。
 次のファイルをブラウザーで開いてください:
 %1</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryCommand</name>
+    <message>
+        <source>There is no project file %1.</source>
+        <translation>プロジェクトファイル %1 がありません。</translation>
+    </message>
+    <message>
+        <source>No backup of %1 is recorded.</source>
+        <translation>%1 のバックアップは記録されていません。</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryModel</name>
+    <message>
+        <source>Started</source>
+        <translation>開始</translation>
+    </message>
+    <message>
+        <source>Outcome</source>
+        <translation>結果</translation>
+    </message>
+    <message>
+        <source>Archive</source>
+        <translation>アーカイブ</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>ファイル数</translation>
+    </message>
+    <message>
+        <source>Time taken</source>
+        <translation>所要時間</translation>
+    </message>
+    <message>
+        <source>Verification</source>
+        <translation>検証</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryText</name>
+    <message>
+        <source>Success</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>Incomplete</source>
+        <translation>不完全</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>失敗</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>中止</translation>
+    </message>
+    <message>
+        <source>verified</source>
+        <translation>検証済み</translation>
+    </message>
+    <message>
+        <source>not verified</source>
+        <translation>未検証</translation>
+    </message>
+    <message>
+        <source>no archive</source>
+        <translation>アーカイブなし</translation>
+    </message>
+    <message>
+        <source>%1 (no longer exists)</source>
+        <translation>%1 (もう存在しません)</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1  %2 (exit code %3), %4</source>
+        <translation>%1  %2 (終了コード %3)、%4</translation>
+    </message>
+    <message>
+        <source>Archive: %1</source>
+        <translation>アーカイブ: %1</translation>
+    </message>
+    <message>
+        <source>Files stored: %1 (%2)</source>
+        <translation>保存したファイル: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Time taken: %1</source>
+        <translation>所要時間: %1</translation>
+    </message>
+    <message>
+        <source>Cause: %1</source>
+        <translation>原因: %1</translation>
+    </message>
+    <message>
+        <source>Files left out: %1</source>
+        <translation>保存できなかったファイル: %1</translation>
+    </message>
+    <message>
+        <source>Report:</source>
+        <translation>レポート:</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryWindow</name>
+    <message>
+        <source>Backup History - [%1]</source>
+        <translation>バックアップ履歴 - [%1]</translation>
+    </message>
+    <message>
+        <source>This project has no file yet: backups are recorded for a saved project.</source>
+        <translation>このプロジェクトにはまだファイルがありません。バックアップは保存されたプロジェクトについて記録されます。</translation>
+    </message>
+    <message>
+        <source>No backup of this project is recorded yet.</source>
+        <translation>このプロジェクトのバックアップはまだ記録されていません。</translation>
     </message>
 </context>
 <context>
@@ -1319,6 +1478,14 @@ Size: %2</source>
     <message>
         <source>&amp;Help</source>
         <translation>ヘルプ(&amp;H)</translation>
+    </message>
+    <message>
+        <source>History...(&amp;H)</source>
+        <translation>履歴...(&amp;H)</translation>
+    </message>
+    <message>
+        <source>Show the backups of this project</source>
+        <translation>このプロジェクトのバックアップを表示</translation>
     </message>
 </context>
 </TS>

@@ -3,6 +3,7 @@
 #include "app/vaultwiseapplication.h"
 #include "engine/ebackupprogress.h"
 #include "engine/projectbackup.h"
+#include "history/backuphistory.h"
 #include "platform/platform.h"
 #include "project/rulematcher.h"
 #include "project/vproject.h"
@@ -10,6 +11,7 @@
 #include "ui/aboutform.h"
 #include "ui/filermodel.h"
 #include "ui/helppage.h"
+#include "ui/historywindow.h"
 #include "ui/projecteditor.h"
 #include "ui/prompter.h"
 #include "ui/savetemplateform.h"
@@ -123,6 +125,7 @@ void Vaultwise::connectActions()
     connect(f.actionSettings, &QAction::triggered, this, &Vaultwise::AtSettings);
     connect(f.actionSaveAsTemplate, &QAction::triggered, this, &Vaultwise::AtSaveAsTemplate);
     connect(f.actionTemplate, &QAction::triggered, this, &Vaultwise::AtTemplate);
+    connect(f.actionHistory, &QAction::triggered, this, &Vaultwise::AtHistory);
     connect(f.actionHelp, &QAction::triggered, this, &Vaultwise::AtHelp);
     connect(f.actionAbout, &QAction::triggered, this, &Vaultwise::AtAbout);
     connect(f.fileView, &VTreeView::CurrentChanged, this, &Vaultwise::onTreeViewCurrentChanged);
@@ -313,6 +316,14 @@ void Vaultwise::AtTemplate()
 {
     TemplateEditor editor(m_settings, m_prompter, this);
     editor.exec();
+}
+
+void Vaultwise::AtHistory()
+{
+    const BackupHistory history(BackupHistory::defaultDatabaseFile());
+    HistoryWindow window(history, m_project->hasFile() ? m_project->filePath() : QString(),
+                         m_project->title(), this);
+    window.exec();
 }
 
 void Vaultwise::AtSettings()

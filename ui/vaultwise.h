@@ -52,6 +52,7 @@ protected slots:
     void AtExit();
     void AtAbout();
     void AtTemplate();
+    void AtHistory();
     bool AtNew();
     bool AtOpen();
     bool AtSave();

@@ -53,6 +53,8 @@ void TestInstallDeps::japaneseFonts()
     QCOMPARE(script.exitCode(), 0);
     const QList<QByteArray> packages = script.readAllStandardOutput().split('\n');
     QVERIFY(packages.contains("qt6-base-dev"));
+    // The backup history's database driver.
+    QVERIFY(packages.contains("libqt6sql6-sqlite"));
     QCOMPARE(packages.contains("fonts-noto-cjk"), fonts);
 }
 

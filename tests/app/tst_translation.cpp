@@ -1,8 +1,10 @@
 #include "app/vaultwiseapplication.h"
 #include "externaltool.h"
+#include "history/backuphistory.h"
 #include "project/vproject.h"
 #include "testsupport.h"
 #include "ui/aboutform.h"
+#include "ui/historywindow.h"
 #include "ui/projecteditor.h"
 #include "ui/prompter.h"
 #include "ui/savetemplateform.h"
@@ -150,6 +152,10 @@ std::unique_ptr<QDialog> makeDialog(const QString &name, Vaultwise *window, Prom
         return std::make_unique<StringListEditor>(window);
     if (name == QLatin1String("about"))
         return std::make_unique<AboutForm>(window);
+    if (name == QLatin1String("history"))
+        return std::make_unique<HistoryWindow>(BackupHistory(BackupHistory::defaultDatabaseFile()),
+                                               window->project()->filePath(),
+                                               window->project()->title(), window);
     return nullptr;
 }
 } // namespace
@@ -212,8 +218,8 @@ void TestTranslation::windowTexts_data()
     QTest::addColumn<QString>("window");
     QTest::addColumn<bool>("japanese");
     const char *const windows[] = {
-        "main window",  "project editor", "template editor", "save as template", "settings",
-        "token editor", "about"};
+        "main window", "project editor", "template editor", "save as template",
+        "settings",    "token editor",   "about",           "history"};
     for (const char *window : windows) {
         QTest::addRow("%s, Japanese", window) << QString::fromLatin1(window) << true;
         QTest::addRow("%s, English", window) << QString::fromLatin1(window) << false;

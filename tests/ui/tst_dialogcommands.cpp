@@ -1,9 +1,12 @@
 #include "dialogdriver.h"
+#include "history/backuphistory.h"
 #include "project/vproject.h"
 #include "scriptedprompter.h"
 #include "settings/vsettings.h"
 #include "templatefixture.h"
 #include "ui/aboutform.h"
+#include "ui/historymodel.h"
+#include "ui/historywindow.h"
 #include "ui/projecteditor.h"
 #include "ui/savetemplateform.h"
 #include "ui/vaultwise.h"
@@ -33,6 +36,7 @@ private slots:
     void saveAsTemplateReportsOnlyWhenSaved_data();
     void saveAsTemplateReportsOnlyWhenSaved();
     void aboutShowsTheProgramPicture();
+    void historyShowsTheOpenProjectsRuns();
 
 private:
     QAction *action(const char *name) const
@@ -78,6 +82,8 @@ void TestDialogCommands::commandOpensItsDialog_data()
                               << "SettingForm";
     QTest::newRow("about") << "actionAbout"
                            << "AboutForm";
+    QTest::newRow("history") << "actionHistory"
+                             << "HistoryWindow";
 }
 
 void TestDialogCommands::commandOpensItsDialog()
@@ -218,6 +224,31 @@ void TestDialogCommands::aboutShowsTheProgramPicture()
     });
     action("actionAbout")->trigger();
     QCOMPARE(picture, QSize(64, 64));
+}
+
+// The history window lists the runs of the project the window has open,
+// from the history in the data folder.
+void TestDialogCommands::historyShowsTheOpenProjectsRuns()
+{
+    const QString folder = QFileInfo(m_fixture->templateFolder()).absolutePath();
+    QVERIFY(m_window->project()->saveAs(folder + QStringLiteral("/Daily.vwp")));
+    BackupHistory history(BackupHistory::defaultDatabaseFile());
+    BackupRun run;
+    run.started = QDateTime::currentDateTimeUtc();
+    run.ended = run.started;
+    for (const char *name : {"Daily.vwp", "Other.vwp"}) {
+        run.projectFile = folder + QLatin1Char('/') + QLatin1String(name);
+        run.cause = QLatin1String(name);
+        QVERIFY(history.record(run));
+    }
+    QStringList shown;
+    whenModal<HistoryWindow>([&](HistoryWindow *window) {
+        for (const BackupRun &each : window->model()->runs())
+            shown << each.cause;
+        window->reject();
+    });
+    action("actionHistory")->trigger();
+    QCOMPARE(shown, QStringList{"Daily.vwp"});
 }
 
 QTEST_MAIN(TestDialogCommands)

@@ -237,6 +237,8 @@ void TestVaultwise::formActions_data()
         {"actionSaveAsTemplate", "Save As Template", "Save setting as template file", "",
          "Tool/templ-new.png"},
         {"actionTemplate", "Template...(&T)", "Edit template files", "", "Tool/template.png"},
+        {"actionHistory", "History...(&H)", "Show the backups of this project", "",
+         "Tool/history.png"},
         {"actionHelp", "Help(&H)", "View help", "F1", "Help/help_index.png"},
         {"actionAbout", "About(&A)", "About this application", "", "vaultwise-64px.png"},
     };
@@ -272,7 +274,7 @@ void TestVaultwise::actionPicturesAreDistinct()
         QVERIFY2(!seen.contains(image), qPrintable(a->objectName()));
         seen << image;
     }
-    QCOMPARE(seen.size(), 20);
+    QCOMPARE(seen.size(), 21);
     QVERIFY(!QIcon(QStringLiteral(":/Vaultwise/Vaultwise.ico")).isNull());
     QVERIFY(!m_window->windowIcon().isNull());
 }
@@ -312,7 +314,8 @@ void TestVaultwise::menusAndToolBars()
         {"Project", {"actionNew", "actionOpen", "actionSave", "actionSaveAs", "|", "actionExit"}},
         {"Action", {"actionBackup"}},
         {"Edit", editEntries},
-        {"Tool", {"actionSettings", "|", "actionSaveAsTemplate", "actionTemplate"}},
+        {"Tool",
+         {"actionSettings", "|", "actionSaveAsTemplate", "actionTemplate", "|", "actionHistory"}},
         {"Help", {"actionHelp", "|", "actionAbout"}},
     };
     for (const auto &[title, expected] : menus) {
@@ -330,7 +333,7 @@ void TestVaultwise::menusAndToolBars()
         bool shownAtFirstStart;
     };
     const QList<Bar> bars = {
-        {"toolBarBackup", "Backup", {"actionBackup"}, true},
+        {"toolBarBackup", "Backup", {"actionBackup", "actionHistory"}, true},
         {"toolBarProject",
          "Project",
          {"actionNew", "actionOpen", "actionSave", "actionSaveAs"},
@@ -338,7 +341,7 @@ void TestVaultwise::menusAndToolBars()
         {"toolBarEdit", "Edit", editEntries, false},
         {"toolBarTool",
          "Tool",
-         {"actionSettings", "|", "actionSaveAsTemplate", "actionTemplate"},
+         {"actionSettings", "|", "actionSaveAsTemplate", "actionTemplate", "|", "actionHistory"},
          false},
         {"toolBarElse", "Help&Exit", {"actionHelp", "|", "actionAbout"}, false},
         {"toolBarRoot", "Root folder", {"QLineEdit"}, true},
