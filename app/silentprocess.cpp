@@ -1,8 +1,8 @@
 #include "app/silentprocess.h"
 
+#include "app/projectname.h"
 #include "app/silentcommand.h"
 #include "engine/projectbackup.h"
-#include "platform/platform.h"
 #include "project/vproject.h"
 #include "settings/vsettings.h"
 
@@ -22,13 +22,8 @@ bool canShowBoxes()
 SilentProcess::SilentProcess(QObject *parent, VSettings *settings, const QString &name)
     : QObject(parent), m_project(new VProject(QString(), settings, this))
 {
-    Platform *platform = Platform::instance();
-    const QString folder = settings->data().defaultProjectsFolder;
-    QString extension;
-    platform->splitPath(name, nullptr, nullptr, nullptr, &extension);
-    const QString path = platform->makePath(
-        QString(), folder, name, extension.isEmpty() ? QStringLiteral(".vwp") : QString());
-    m_loaded = m_project->load(path);
+    m_loaded =
+        m_project->load(projectFileFromName(settings->data().defaultProjectsFolder, name));
 }
 
 SilentProcess::~SilentProcess()
@@ -71,6 +66,10 @@ int SilentProcess::run()
                     tr("The project has no backup folder."));
     }
     const BackupOutcome outcome = ProjectBackup(m_project).run(archivePath);
+    if (!outcome.historyError.isEmpty()) {
+        std::fprintf(stderr, "vaultwise: %s\n", qPrintable(outcome.historyError));
+        std::fflush(stderr);
+    }
     // The cause first, then everything the run noticed.
     QString details = outcome.cause;
     if (!outcome.report.isEmpty() && outcome.report != outcome.cause)

@@ -33,6 +33,14 @@ struct BackupOutcome
     QString archivePath;
     QString cause;
     QString report;
+    // What the archive holds, when one was kept.
+    qint64 archiveBytes = -1;
+    qint64 files = -1;
+    qint64 bytes = -1;
+    bool verified = false;
+    qint64 milliseconds = 0;
+    // Why the run could not be recorded in the history; empty when it was.
+    QString historyError;
 
     bool keptArchive() const
     {

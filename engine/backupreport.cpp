@@ -3,6 +3,7 @@
 #include "engine/entryname.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 namespace {
 
@@ -33,6 +34,48 @@ void BackupReport::clear()
 void BackupReport::addMissing(const QByteArray &name, const QString &reason)
 {
     m_missing.append(line(name, reason));
+    m_missingEntries.append({EntryName::display(name), reason});
+}
+
+QList<QPair<QString, QString>> BackupReport::missingEntries() const
+{
+    QList<QPair<QString, QString>> entries = m_missingEntries;
+    // The archiver lists its own under a heading, one "  name: reason" each.
+    bool inList = false;
+    const QStringList lines = m_archiver.split(QLatin1Char('\n'));
+    for (const QString &text : lines) {
+        if (text.startsWith(QLatin1String("Left out"))) {
+            inList = true;
+        } else if (inList && text.startsWith(QLatin1String("  "))) {
+            const qsizetype colon = text.indexOf(QLatin1String(": "));
+            entries.append({text.mid(2, colon - 2), text.mid(colon + 2)});
+        } else {
+            inList = false;
+        }
+    }
+    return entries;
+}
+
+namespace {
+
+qint64 storedCount(const QString &report, int group)
+{
+    static const QRegularExpression pattern(QStringLiteral("^Files: (\\d+), bytes: (\\d+)$"),
+                                            QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = pattern.match(report);
+    return match.hasMatch() ? match.captured(group).toLongLong() : -1;
+}
+
+} // namespace
+
+qint64 BackupReport::filesStored() const
+{
+    return storedCount(m_archiver, 1);
+}
+
+qint64 BackupReport::bytesStored() const
+{
+    return storedCount(m_archiver, 2);
 }
 
 void BackupReport::addNote(const QByteArray &name, const QString &reason)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +34,12 @@ public:
     int missingCount() const { return int(m_missing.size()); }
     int noteCount() const { return int(m_notes.size()); }
     const QStringList &missing() const { return m_missing; }
+    // Every file not saved, as {name for a person, reason}: the walk's and
+    // those the archiver's report names.
+    QList<QPair<QString, QString>> missingEntries() const;
+    // Files and bytes the archiver stored, from its report; -1 when unknown.
+    qint64 filesStored() const;
+    qint64 bytesStored() const;
     const QStringList &notes() const { return m_notes; }
     QString archiverReport() const { return m_archiver; }
     // Everything above as text for a person, empty when there is nothing.
@@ -39,6 +47,7 @@ public:
 
 private:
     QStringList m_missing;
+    QList<QPair<QString, QString>> m_missingEntries;
     QStringList m_notes;
     QString m_archiver;
     QString m_cause;

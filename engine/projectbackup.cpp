@@ -3,13 +3,18 @@
 #include "engine/backupreport.h"
 #include "engine/ebackupprogress.h"
 #include "engine/runleftovers.h"
+#include "history/backuphistory.h"
+#include "history/backuprun.h"
 #include "platform/platform.h"
 #include "platform/signalcleanup.h"
 #include "project/vproject.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLocale>
 #include <QLockFile>
 #include <unistd.h>
 
@@ -54,6 +59,21 @@ QString ProjectBackup::lockPath(const QString &projectFile)
                               QStringLiteral(".lock"));
 }
 
+QString ProjectBackup::summary(const BackupOutcome &outcome)
+{
+    if (!outcome.keptArchive())
+        return QString();
+    const QLocale locale;
+    QString text = tr("%1: %2, files: %3, %4 s")
+                       .arg(QFileInfo(outcome.archivePath).fileName(),
+                            locale.formattedDataSize(qMax<qint64>(0, outcome.archiveBytes)),
+                            QString::number(qMax<qint64>(0, outcome.files)),
+                            QString::number(double(outcome.milliseconds) / 1000.0, 'f', 1));
+    if (outcome.verified)
+        text += tr(", verified");
+    return text;
+}
+
 QString ProjectBackup::missingSummary(const QStringList &missing, int count)
 {
     QString text = missing.mid(0, count).join(QLatin1Char('\n'));
@@ -63,6 +83,57 @@ QString ProjectBackup::missingSummary(const QStringList &missing, int count)
 }
 
 BackupOutcome ProjectBackup::run(const QString &archivePath)
+{
+    const QDateTime started = QDateTime::currentDateTimeUtc();
+    QElapsedTimer timer;
+    timer.start();
+    BackupOutcome result = runUnrecorded(archivePath);
+    result.milliseconds = timer.elapsed();
+    if (result.keptArchive()) {
+        const BackupReport &report = m_project->lastReport();
+        result.archiveBytes = QFileInfo(archivePath).size();
+        result.files = report.filesStored();
+        result.bytes = report.bytesStored();
+        result.verified = report.isVerified();
+    }
+    record(result, started);
+    return result;
+}
+
+void ProjectBackup::record(BackupOutcome &outcome, const QDateTime &started) const
+{
+    BackupRun run;
+    run.projectFile = m_project->filePath();
+    run.projectTitle = m_project->title();
+    run.started = started;
+    run.ended = QDateTime::currentDateTimeUtc();
+    run.outcome = outcome.code == BackupOutcome::Succeeded    ? RunOutcome::Success
+                  : outcome.code == BackupOutcome::Incomplete ? RunOutcome::Incomplete
+                  : outcome.cancelled                         ? RunOutcome::Cancelled
+                                                              : RunOutcome::Failed;
+    run.exitCode = outcome.code;
+    run.archivePath = outcome.archivePath;
+    run.archiveBytes = qMax<qint64>(0, outcome.archiveBytes);
+    run.filesStored = qMax<qint64>(0, outcome.files);
+    run.bytesStored = qMax<qint64>(0, outcome.bytes);
+    run.verified = outcome.verified;
+    run.cause = outcome.cause;
+    run.report = outcome.report;
+    if (outcome.result >= 0) {
+        const auto entries = m_project->lastReport().missingEntries();
+        for (const auto &entry : entries)
+            run.leftOut.append({entry.first, entry.second});
+    }
+    // A history that cannot be written never stops a backup; the run says so.
+    QString error;
+    if (!BackupHistory(m_historyFile.isEmpty() ? BackupHistory::defaultDatabaseFile()
+                                               : m_historyFile)
+             .record(run, &error) ||
+        !error.isEmpty())
+        outcome.historyError = error;
+}
+
+BackupOutcome ProjectBackup::runUnrecorded(const QString &archivePath)
 {
     if (archivePath.isEmpty()) {
         return outcome(BackupOutcome::NoBackupFolder, archivePath,

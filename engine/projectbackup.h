@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QString>
 
+class QDateTime;
 class VProject;
 
 // The one road of a backup, for the window and the silent run: the project
@@ -19,17 +20,26 @@ public:
     explicit ProjectBackup(VProject *project) : m_project(project) {}
 
     // Backs the project up into `archivePath` (from the project's naming;
-    // empty when the pattern gives no name).
+    // empty when the pattern gives no name), and records the run in the
+    // backup history.
     BackupOutcome run(const QString &archivePath);
+    // The history to record in instead of the usual one (tests).
+    void setHistoryFile(const QString &file) { m_historyFile = file; }
 
     // The lock file that keeps a project from running twice at once.
     static QString lockPath(const QString &projectFile);
+    // What a kept archive holds, for a person: its name, size, the files,
+    // the time taken and whether it was verified.
+    static QString summary(const BackupOutcome &outcome);
     // The first `count` missing files of a report, and how many more.
     static QString missingSummary(const QStringList &missing, int count = 20);
 
 private:
+    BackupOutcome runUnrecorded(const QString &archivePath);
+    void record(BackupOutcome &outcome, const QDateTime &started) const;
     BackupOutcome runLocked(const QString &archivePath);
     BackupOutcome finish(BackupOutcome outcome);
 
     VProject *m_project;
+    QString m_historyFile;
 };

@@ -324,6 +324,14 @@ Open this file in a browser:
         <source>Another file took the name %1 while the archive was written; nothing of this run was kept.</source>
         <translation>アーカイブの作成中に別のファイルが名前 %1 を使いました。この実行の結果は残していません。</translation>
     </message>
+    <message>
+        <source>%1: %2, files: %3, %4 s</source>
+        <translation>%1: %2、ファイル数: %3、%4 秒</translation>
+    </message>
+    <message>
+        <source>, verified</source>
+        <translation>、検証済み</translation>
+    </message>
 </context>
 <context>
     <name>ProjectEditor</name>
@@ -478,6 +486,14 @@ Open this file in a browser:
     <message>
         <source>a&amp;uto</source>
         <translation>自動(&amp;U)</translation>
+    </message>
+    <message>
+        <source>&amp;Verify after backup</source>
+        <translation>バックアップ後に検証(&amp;V)</translation>
+    </message>
+    <message>
+        <source>Unverified archives are never removed by retention, and incremental backups never build on them.</source>
+        <translation>検証していないアーカイブは、保持期間の整理で削除されることはなく、増分バックアップの基にもなりません。</translation>
     </message>
 </context>
 <context>
@@ -998,6 +1014,14 @@ Do you save this template ?</source>
         <source>The work folder %1 cannot be written: %2</source>
         <translation>作業フォルダー %1 に書き込めません: %2</translation>
     </message>
+    <message>
+        <source>The archive could not be read back, so it was not kept: %1</source>
+        <translation>アーカイブを読み戻せなかったため、残していません: %1</translation>
+    </message>
+    <message>
+        <source>The verified archive cannot be named %1: %2</source>
+        <translation>検証済みのアーカイブに名前 %1 を付けられません: %2</translation>
+    </message>
 </context>
 <context>
     <name>VProject</name>
@@ -1092,6 +1116,10 @@ Do you save this template ?</source>
     <message>
         <source>Backuped, but some files could not be saved</source>
         <translation>バックアップしましたが、一部のファイルを保存できませんでした</translation>
+    </message>
+    <message>
+        <source>Verifying the archive</source>
+        <translation>アーカイブを検証しています</translation>
     </message>
 </context>
 <context>

@@ -440,6 +440,17 @@ void Vaultwise::AtBackup()
 
 void Vaultwise::showOutcome(const BackupOutcome &outcome)
 {
+    // What the archive holds stays in the status bar; a history that could
+    // not be written is said there too.
+    const QString held = ProjectBackup::summary(outcome);
+    if (!held.isEmpty() || !outcome.historyError.isEmpty()) {
+        QStringList parts = {VProject::progressText(outcome.result)};
+        if (!held.isEmpty())
+            parts << held;
+        if (!outcome.historyError.isEmpty())
+            parts << outcome.historyError;
+        OnStatus(parts.join(QStringLiteral(" - ")));
+    }
     // The boxes keep their texts; the cause goes below them.
     switch (outcome.code) {
     case BackupOutcome::Succeeded:

@@ -2,6 +2,9 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QProcess>
 #include <QtTest>
@@ -356,6 +359,18 @@ void TestHostileTrees::unreadableEntriesMakeTheArchiveIncomplete()
     QByteArray listing;
     QVERIFY(::run(QStringLiteral("unzip"), {QStringLiteral("-Z1"), archive(5)}, &listing));
     QCOMPARE(listing, QByteArray("ok.txt\nsub/fine.txt\n"));
+    // The history names each file that is not in the archive.
+    const ProgramRun history = runProgramWithoutDisplay(
+        {QStringLiteral("--history"), QStringLiteral("--json"), QStringLiteral("p")});
+    QVERIFY2(history.exitCode == 0, history.errors.constData());
+    const QJsonObject run = QJsonDocument::fromJson(history.output.trimmed()).object();
+    QCOMPARE(run.value(QStringLiteral("outcome")).toString(), QStringLiteral("incomplete"));
+    QCOMPARE(run.value(QStringLiteral("exitCode")).toInt(), 5);
+    QStringList leftOut;
+    for (const QJsonValue &entry : run.value(QStringLiteral("leftOut")).toArray())
+        leftOut << entry.toObject().value(QStringLiteral("path")).toString();
+    leftOut.sort();
+    QCOMPARE(leftOut, QStringList({"locked/", "sub/noread.txt"}));
 }
 
 void TestHostileTrees::linkGraphsEnd()

@@ -6,6 +6,8 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLockFile>
 #include <QProcess>
 #include <QtTest>
@@ -24,6 +26,7 @@ private slots:
     void failures_data();
     void failures();
     void quotedNameWithBlanks();
+    void historyOfSilentRuns();
     void encryptedArchive_data();
     void encryptedArchive();
     void interruptedRunsLeaveNothing_data();
@@ -205,6 +208,34 @@ void TestSilentBackup::failures()
     if (project == "exists")
         QCOMPARE(readFile(m_backup + QStringLiteral("/Daily05.zip")), QByteArray("older archive"));
     expectNothingLeftBehind();
+}
+
+void TestSilentBackup::historyOfSilentRuns()
+{
+    writeProject(QStringLiteral("Daily.vwp"));
+    QCOMPARE(runProgram("-bDaily").exitCode, 0);
+    // The next run finds its backup folder gone (an unplugged disk).
+    QVERIFY(QDir(m_backup).removeRecursively());
+    QCOMPARE(runProgram("-bDaily").exitCode, 4);
+    const ProgramRun history = runProgramWithoutDisplay(
+        {QStringLiteral("--history"), QStringLiteral("--json"), QStringLiteral("Daily")});
+    QCOMPARE(history.exitCode, 0);
+    const QList<QByteArray> lines = history.output.trimmed().split('\n');
+    QCOMPARE(lines.size(), 2);
+    const QJsonObject failed = QJsonDocument::fromJson(lines.at(0)).object();
+    const QJsonObject done = QJsonDocument::fromJson(lines.at(1)).object();
+    QCOMPARE(failed.value(QStringLiteral("outcome")).toString(), QStringLiteral("failed"));
+    QCOMPARE(failed.value(QStringLiteral("exitCode")).toInt(), 4);
+    QVERIFY(failed.value(QStringLiteral("cause"))
+                .toString()
+                .contains(QStringLiteral("does not exist")));
+    QCOMPARE(done.value(QStringLiteral("outcome")).toString(), QStringLiteral("success"));
+    QCOMPARE(done.value(QStringLiteral("verified")).toBool(), true);
+    QCOMPARE(done.value(QStringLiteral("files")).toInt(), 2);
+    QCOMPARE(done.value(QStringLiteral("bytes")).toInt(), 9); // "alpha" and "beta"
+    QCOMPARE(done.value(QStringLiteral("archive")).toString(),
+             m_backup + QStringLiteral("/Daily05.zip"));
+    QVERIFY(done.value(QStringLiteral("archiveBytes")).toInt() > 0);
 }
 
 void TestSilentBackup::quotedNameWithBlanks()

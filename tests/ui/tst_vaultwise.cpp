@@ -1,5 +1,7 @@
 #include "app/vaultwiseapplication.h"
 #include "dialogdriver.h"
+#include "history/backuphistory.h"
+#include "history/backuprun.h"
 #include "project/vproject.h"
 #include "scriptedprompter.h"
 #include "settings/vsettings.h"
@@ -938,21 +940,27 @@ void TestVaultwise::backupResults_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("resultStatus");
+    QTest::addColumn<QString>("recorded");
     const QString failed = QStringLiteral("Failed to backup files.\nPlease check files in this "
                                           "project.\nIs any file locked or opened?");
     const QString dll = QStringLiteral("Invalid DLL call. Please re-install this program");
     QTest::newRow("success") << 0 << true << sampleRules(false) << ""
                              << ""
-                             << "Successfully backuped";
+                             << "Successfully backuped"
+                             << "success";
     QTest::newRow("cancelled") << 0x8020 << true << sampleRules(false) << "Backup error" << failed
-                               << "Archive canceled";
+                               << "Archive canceled"
+                               << "cancelled";
     QTest::newRow("archiver error")
-        << 0x8001 << true << sampleRules(false) << "Backup error" << failed << "Archiver error";
+        << 0x8001 << true << sampleRules(false) << "Backup error" << failed << "Archiver error"
+        << "failed";
     QTest::newRow("no archiver library")
-        << 0 << false << sampleRules(false) << "DLL error" << dll << "Archiver create failed";
+        << 0 << false << sampleRules(false) << "DLL error" << dll << "Archiver create failed"
+        << "failed";
     QTest::newRow("nothing to back up")
         << 0 << true << QByteArray("FolderNest=true\nExcludes=*\n") << "Backup error" << failed
-        << "No entry file in this project";
+        << "No entry file in this project"
+        << "failed";
 }
 
 void TestVaultwise::backupResults()
@@ -983,6 +991,12 @@ void TestVaultwise::backupResults()
     QCOMPARE(project()->record().naming.Counter, success ? 5 : 4);
     QCOMPARE(project()->isModified(), false);
     QCOMPARE(readFile(m_sampleProject).contains("Counter=5"), success);
+    // The run is in the history with its outcome.
+    QList<BackupRun> runs;
+    QVERIFY(BackupHistory(BackupHistory::defaultDatabaseFile()).runs(m_sampleProject, 1, &runs));
+    QCOMPARE(runs.size(), 1);
+    QTEST(outcomeName(runs.first().outcome), "recorded");
+    QCOMPARE(runs.first().exitCode, success ? 0 : 4);
 }
 
 // The two-step shortcut Alt+B, Ctrl+Alt+B, typed without any pause between
