@@ -3,6 +3,8 @@
 #include "engine/backupreport.h"
 #include "project/rulematcher.h"
 
+#include <sys/stat.h>
+
 BackupScan::BackupScan(const RuleMatcher &rules, QList<QByteArray> *list, BackupReport *report)
     : m_rules(rules), m_list(list), m_report(report)
 {
@@ -13,7 +15,10 @@ BackupScan::BackupScan(const RuleMatcher &rules, QList<QByteArray> *list, Backup
 void BackupScan::enterFolder(const QByteArray &relative)
 {
     const QString text = QString::fromUtf8(relative);
-    m_folders.append({text, relative.size(), m_rules.folderStatus(text)});
+    const int status = m_rules.folderStatus(text);
+    if (m_totals != nullptr && status == RuleStatus::Exclude)
+        ++m_totals->excludedFolders;
+    m_folders.append({text, relative.size(), status});
 }
 
 void BackupScan::leaveFolder()
@@ -34,10 +39,21 @@ int BackupScan::fileStatus(const QByteArray &relative) const
     return m_rules.fileStatus(fileText(relative), m_folders.constLast().status);
 }
 
-void BackupScan::file(const QByteArray &relative)
+void BackupScan::file(const QByteArray &relative, int folderFd, const char *name)
 {
-    if (fileStatus(relative) != RuleStatus::Exclude)
+    const bool kept = fileStatus(relative) != RuleStatus::Exclude;
+    if (kept && m_list != nullptr)
         m_list->append(relative);
+    if (m_totals == nullptr)
+        return;
+    if (!kept) {
+        ++m_totals->excludedFiles;
+        return;
+    }
+    ++m_totals->files;
+    struct stat info;
+    if (::fstatat(folderFd, name, &info, 0) == 0)
+        m_totals->bytes += info.st_size;
 }
 
 bool BackupScan::mayHoldKeptFiles(const QByteArray &relative) const
@@ -49,18 +65,20 @@ bool BackupScan::mayHoldKeptFiles(const QByteArray &relative) const
 
 void BackupScan::unreadable(const QByteArray &relative, bool isFolder, const QString &reason)
 {
+    if (m_report == nullptr)
+        return;
     if (isFolder ? mayHoldKeptFiles(relative) : fileStatus(relative) != RuleStatus::Exclude)
         m_report->addMissing(relative, reason);
 }
 
 void BackupScan::notEntered(const QByteArray &relative, const QString &reason)
 {
-    if (mayHoldKeptFiles(relative))
+    if (m_report != nullptr && mayHoldKeptFiles(relative))
         m_report->addNote(relative, reason);
 }
 
 void BackupScan::special(const QByteArray &relative, const QString &reason)
 {
-    if (fileStatus(relative) != RuleStatus::Exclude)
+    if (m_report != nullptr && fileStatus(relative) != RuleStatus::Exclude)
         m_report->addNote(relative, reason);
 }

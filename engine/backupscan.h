@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QVector>
+#include <atomic>
 
 class BackupReport;
 class RuleMatcher;
@@ -17,11 +18,27 @@ class RuleMatcher;
 class BackupScan final : public TreeWalkVisitor
 {
 public:
+    // What a backup would hold and what the rules leave out.
+    struct Totals
+    {
+        qint64 files = 0;
+        qint64 bytes = 0;
+        qint64 excludedFolders = 0;
+        qint64 excludedFiles = 0;
+    };
+
+    // `list` and `report` may be null when only the totals are wanted.
     BackupScan(const RuleMatcher &rules, QList<QByteArray> *list, BackupReport *report);
+
+    // Counts into `totals` too (one status call per kept file, for its size).
+    void setTotals(Totals *totals) { m_totals = totals; }
+    // Ends the walk early once `*stop` is true.
+    void setStop(const std::atomic<bool> *stop) { m_stop = stop; }
+    bool stopped() const override { return m_stop != nullptr && m_stop->load(); }
 
     void enterFolder(const QByteArray &relative) override;
     void leaveFolder() override;
-    void file(const QByteArray &relative) override;
+    void file(const QByteArray &relative, int folderFd, const char *name) override;
     void unreadable(const QByteArray &relative, bool isFolder, const QString &reason) override;
     void notEntered(const QByteArray &relative, const QString &reason) override;
     void special(const QByteArray &relative, const QString &reason) override;
@@ -45,4 +62,6 @@ private:
     QList<QByteArray> *m_list;
     BackupReport *m_report;
     QVector<Folder> m_folders;
+    Totals *m_totals = nullptr;
+    const std::atomic<bool> *m_stop = nullptr;
 };

@@ -132,7 +132,7 @@ void TreeWalk::walkFolder(int fd, QByteArray &relative, dev_t device)
         ::close(fd);
         return;
     }
-    for (;;) {
+    while (!m_visitor->stopped()) {
         errno = 0;
         const dirent *entry = ::readdir(dir);
         if (entry == nullptr) {
@@ -170,7 +170,7 @@ void TreeWalk::visitEntry(int folderFd, const char *name, unsigned char type, QB
     }
     switch (type) {
     case DT_REG:
-        m_visitor->file(relative);
+        m_visitor->file(relative, folderFd, name);
         break;
     case DT_DIR:
         enterFolder(folderFd, name, relative, device, false);
@@ -202,7 +202,7 @@ void TreeWalk::visitLink(int folderFd, const char *name, QByteArray &relative, d
         return;
     }
     if (S_ISREG(info.st_mode))
-        m_visitor->file(relative);
+        m_visitor->file(relative, folderFd, name);
     else if (S_ISDIR(info.st_mode))
         enterFolder(folderFd, name, relative, device, true);
     else if (m_listHidden)

@@ -15,8 +15,8 @@ public:
     // entries follow until leaveFolder().
     virtual void enterFolder(const QByteArray &relative) = 0;
     virtual void leaveFolder() = 0;
-    // A regular file, or a link to one.
-    virtual void file(const QByteArray &relative) = 0;
+    // A regular file, or a link to one: `name` in the open folder `folderFd`.
+    virtual void file(const QByteArray &relative, int folderFd, const char *name) = 0;
     // A folder or file that could not be listed or examined.
     virtual void unreadable(const QByteArray &relative, bool isFolder, const QString &reason) = 0;
     // A folder that is not entered, so that the walk ends and stays below
@@ -25,6 +25,8 @@ public:
     virtual void notEntered(const QByteArray &relative, const QString &reason) = 0;
     // A FIFO, socket, device or dangling link: nothing an archive can keep.
     virtual void special(const QByteArray &relative, const QString &reason) = 0;
+    // True to end the walk early (checked before each entry).
+    virtual bool stopped() const { return false; }
 };
 
 // Walks a folder on its directory entries: names as bytes (any byte Linux

@@ -1256,6 +1256,14 @@ Size: %2</source>
         <source>The archive %1 was written, but the project could not be saved.</source>
         <translation>アーカイブ %1 は作成されましたが、プロジェクトを保存できませんでした。</translation>
     </message>
+    <message>
+        <source>Counting what a backup would hold...</source>
+        <translation>バックアップされる内容を数えています...</translation>
+    </message>
+    <message>
+        <source>A backup would hold %1 files (%2); the rules leave out %3 folders and %4 files</source>
+        <translation>バックアップ対象: %1 ファイル (%2)、規則による除外: %3 フォルダー、%4 ファイル</translation>
+    </message>
 </context>
 <context>
     <name>VaultwiseClass</name>

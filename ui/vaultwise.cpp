@@ -1,6 +1,7 @@
 #include "ui/vaultwise.h"
 
 #include "app/vaultwiseapplication.h"
+#include "engine/backuppreview.h"
 #include "engine/ebackupprogress.h"
 #include "engine/projectbackup.h"
 #include "history/backuphistory.h"
@@ -49,6 +50,12 @@ Vaultwise::Vaultwise(const QString &projectFile, VSettings *settings, Prompter *
     m_statusLabel->setMinimumSize(m_statusLabel->sizeHint());
     m_statusLabel->clear();
     m_form->statusBar->addWidget(m_statusLabel, 0);
+    // What a backup would hold, counted in the background.
+    m_previewLabel = new QLabel(this);
+    m_previewLabel->setObjectName(QStringLiteral("labelPreview"));
+    m_form->statusBar->addPermanentWidget(m_previewLabel);
+    m_preview = new BackupPreview(this);
+    connect(m_preview, &BackupPreview::totalsReady, this, &Vaultwise::OnPreview);
 
     for (QAction *action : ruleActions())
         action->setEnabled(false);
@@ -491,6 +498,23 @@ void Vaultwise::OnChangedProject()
     setWindowTitle(QStringLiteral("Vaultwise - [") + m_project->title() + QStringLiteral("]"));
     m_rootFolderBox->setText(m_project->rootFolder());
     AtRefresh();
+    startPreview();
+}
+
+void Vaultwise::startPreview()
+{
+    m_previewLabel->setText(tr("Counting what a backup would hold..."));
+    m_preview->start(m_project->record());
+}
+
+void Vaultwise::OnPreview(const BackupScan::Totals &totals)
+{
+    m_previewLabel->setText(tr("A backup would hold %1 files (%2); the rules leave out %3 "
+                               "folders and %4 files")
+                                .arg(totals.files)
+                                .arg(locale().formattedDataSize(totals.bytes))
+                                .arg(totals.excludedFolders)
+                                .arg(totals.excludedFiles));
 }
 
 void Vaultwise::AtRefresh()
@@ -515,6 +539,7 @@ void Vaultwise::OnChangedSettings()
 void Vaultwise::OnChangedRule()
 {
     onTreeViewCurrentChanged(m_form->fileView->currentIndex());
+    startPreview();
 }
 
 void Vaultwise::OnStatus(const QString &text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/backupscan.h"
+
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -7,6 +9,7 @@
 #include <QString>
 #include <memory>
 
+class BackupPreview;
 class Prompter;
 class QLabel;
 class QLineEdit;
@@ -76,6 +79,7 @@ protected slots:
     void AtRemoveIncludeExtentions();
     void showFilerContextMenu(const QPoint &pos);
     void OnStatus(const QString &text);
+    void OnPreview(const BackupScan::Totals &totals);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -102,6 +106,8 @@ private:
     bool saved(bool ok, bool warnOnFailure);
     // Warns when the project file just loaded is damaged.
     void warnLoadProblem();
+    // Counts again what a backup would hold under the current rules.
+    void startPreview();
     // Presents how a backup ended.
     void showOutcome(const BackupOutcome &outcome);
     void warn(const QString &title, const QString &text, const QString &cause = QString());
@@ -109,6 +115,8 @@ private:
 
     std::unique_ptr<Ui::VaultwiseClass> m_form;
     QLabel *m_statusLabel = nullptr;
+    QLabel *m_previewLabel = nullptr;
+    BackupPreview *m_preview = nullptr;
     VFiler *m_filer = nullptr;
     VSettings *m_settings;
     Prompter *m_prompter;

@@ -95,6 +95,9 @@ echo "Machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
 
 ours ours "$out/ours.zip" "$corpus" "$work/ziplist.lst"
+# Verification: the archive read back completely through the "t" command, as
+# every backup does before the archive takes its name.
+measure verify "$out/ours.zip" "$driver" "t \"$out/ours.zip\""
 measure 7zz "$out/7zz.zip" bash -c "cd '$corpus' && 7zz a -tzip -bd '$out/7zz.zip' @'$work/names.txt'"
 measure zip-6 "$out/zip6.zip" bash -c "cd '$corpus' && zip -6 -q '$out/zip6.zip' -@ < '$work/names.txt'"
 report ours 7zz zip-6
@@ -104,6 +107,9 @@ echo "ours/7zz:   wall $(ratio "${wall[ours]}" "${wall[7zz]}") (target <= 0.25),
 echo "ours/zip-6: wall $(ratio "${wall[ours]}" "${wall[zip-6]}") (target <= 0.4)," \
      "size $(ratio "${size[ours]}" "${size[zip-6]}") (target <= 1)"
 echo "ours peak memory: ${peak[ours]} MB (target < 256)"
+verified=$(awk -v a="${wall[ours]}" -v b="${wall[verify]}" 'BEGIN { print a + b }')
+echo "verification: ${wall[verify]} s, ours with verification/ours without:" \
+     "$(ratio "$verified" "${wall[ours]}") (target <= 1.15)"
 
 if (( big_mb > 0 )); then
     # Real data rather than zeros: the corpus's libraries repeated. The tree
