@@ -1261,8 +1261,8 @@ Size: %2</source>
         <translation>バックアップされる内容を数えています...</translation>
     </message>
     <message>
-        <source>A backup would hold %1 files (%2); the rules leave out %3 folders and %4 files</source>
-        <translation>バックアップ対象: %1 ファイル (%2)、規則による除外: %3 フォルダー、%4 ファイル</translation>
+        <source>Would back up %1 files (%2); left out: %3 folders, %4 files</source>
+        <translation>対象: %1 ファイル (%2)、除外: %3 フォルダー、%4 ファイル</translation>
     </message>
 </context>
 <context>

@@ -509,8 +509,7 @@ void Vaultwise::startPreview()
 
 void Vaultwise::OnPreview(const BackupScan::Totals &totals)
 {
-    m_previewLabel->setText(tr("A backup would hold %1 files (%2); the rules leave out %3 "
-                               "folders and %4 files")
+    m_previewLabel->setText(tr("Would back up %1 files (%2); left out: %3 folders, %4 files")
                                 .arg(totals.files)
                                 .arg(locale().formattedDataSize(totals.bytes))
                                 .arg(totals.excludedFolders)
