@@ -6,7 +6,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+#include <algorithm>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -58,10 +62,9 @@ int TestJob::codeFor(int readerStatus)
     }
 }
 
-void TestJob::run()
+zipreader *TestJob::openReader()
 {
     const QString path = QFileInfo(m_request.archivePath).absoluteFilePath();
-    m_report.setArchive(path);
     zipreader *opened = nullptr;
     char detail[kDetailBytes] = "";
     const int status =
@@ -69,15 +72,26 @@ void TestJob::run()
     if (status != ZIPREADER_OK) {
         fail(codeFor(status),
              QStringLiteral("Cannot open the archive: ") + readerError(status, detail));
-    } else {
+        return nullptr;
+    }
+    if (m_request.encrypted &&
+        zipreader_set_password(opened, m_request.password.constData(),
+                               size_t(m_request.password.size())) != ZIPREADER_OK) {
+        zipreader_close(opened);
+        fail(SEVENZIP_ERROR_NO_RESOURCES, QStringLiteral("Out of memory"));
+        return nullptr;
+    }
+    return opened;
+}
+
+void TestJob::run()
+{
+    const QString path = QFileInfo(m_request.archivePath).absoluteFilePath();
+    m_report.setArchive(path);
+    if (zipreader *opened = openReader()) {
         std::unique_ptr<zipreader, void (*)(zipreader *)> reader(opened, zipreader_close);
         m_report.setArchiveBytes(QFileInfo(path).size());
-        if (m_request.encrypted &&
-            zipreader_set_password(reader.get(), m_request.password.constData(),
-                                   size_t(m_request.password.size())) != ZIPREADER_OK)
-            fail(SEVENZIP_ERROR_NO_RESOURCES, QStringLiteral("Out of memory"));
-        else
-            testEntries(reader.get());
+        testEntries(reader.get());
     }
     m_progress.setFinished();
 }
@@ -85,17 +99,55 @@ void TestJob::run()
 void TestJob::testEntries(zipreader *reader)
 {
     m_progress.setTotal(totalBytes(reader));
+    // Inflating and checking is the cost of reading an archive back: the
+    // entries are shared out over the cores, as they were when written.
+    const int shares = qBound(1, QThread::idealThreadCount(), 8);
+    std::vector<std::thread> threads;
+    for (int share = 1; share < shares; ++share) {
+        try {
+            threads.emplace_back([this, share, shares] { testShare(nullptr, share, shares); });
+        } catch (const std::system_error &) {
+            // Fewer threads: this thread takes the share itself.
+            testShare(nullptr, share, shares);
+        }
+    }
+    testShare(reader, 0, shares);
+    for (std::thread &thread : threads)
+        thread.join();
+    std::sort(m_damaged.begin(), m_damaged.end(),
+              [](const Damage &a, const Damage &b) { return a.index < b.index; });
+    for (const Damage &damage : m_damaged) {
+        m_report.addDamaged(damage.name, damage.error);
+        fail(codeFor(damage.status), QStringLiteral("First damaged entry: ") +
+                                         EntryName::display(damage.name) + QLatin1String(": ") +
+                                         damage.error);
+    }
+}
+
+void TestJob::testShare(zipreader *reader, int share, int shares)
+{
+    std::unique_ptr<zipreader, void (*)(zipreader *)> own(nullptr, zipreader_close);
+    if (reader == nullptr) {
+        own.reset(openReader());
+        reader = own.get();
+        if (reader == nullptr)
+            return;
+    }
     zipreader_rewind(reader);
     const zipreader_entry *entry = nullptr;
     int status = ZIPREADER_OK;
-    while (!m_progress.isCancelled() && (status = zipreader_next(reader, &entry)) == ZIPREADER_OK)
-        testEntry(reader, entry);
-    if (status != ZIPREADER_OK && status != ZIPREADER_END)
+    qint64 index = 0;
+    while (!m_progress.isCancelled() && (status = zipreader_next(reader, &entry)) == ZIPREADER_OK) {
+        if (index % shares == share)
+            testEntry(reader, entry, index);
+        ++index;
+    }
+    if (share == 0 && status != ZIPREADER_OK && status != ZIPREADER_END)
         fail(codeFor(status), QStringLiteral("The central directory is damaged: ") +
                                   readerError(status, zipreader_error_detail(reader)));
 }
 
-void TestJob::testEntry(zipreader *reader, const zipreader_entry *entry)
+void TestJob::testEntry(zipreader *reader, const zipreader_entry *entry, qint64 index)
 {
     const QByteArray name(reinterpret_cast<const char *>(entry->name),
                           qsizetype(entry->name_length));
@@ -106,6 +158,7 @@ void TestJob::testEntry(zipreader *reader, const zipreader_entry *entry)
     }
     const int status = zipreader_extract(reader, entry, &TestJob::take, this);
     if (status == ZIPREADER_OK) {
+        const std::lock_guard<std::mutex> guard(m_lock);
         m_report.addFile(qint64(entry->uncompressed_size));
         return;
     }
@@ -114,9 +167,8 @@ void TestJob::testEntry(zipreader *reader, const zipreader_entry *entry)
         return;
     }
     const QString error = readerError(status, zipreader_error_detail(reader));
-    m_report.addDamaged(name, error);
-    fail(codeFor(status), QStringLiteral("First damaged entry: ") + EntryName::display(name) +
-                              QLatin1String(": ") + error);
+    const std::lock_guard<std::mutex> guard(m_lock);
+    m_damaged.push_back({index, name, status, error});
 }
 
 qint64 TestJob::totalBytes(zipreader *reader)
@@ -139,6 +191,7 @@ int TestJob::take(void *job, const unsigned char *, size_t size)
 
 void TestJob::fail(int code, const QString &error)
 {
+    const std::lock_guard<std::mutex> guard(m_lock);
     if (m_code != 0)
         return;
     m_code = code;

@@ -6,6 +6,9 @@
 #include "runreport.h"
 
 #include <QByteArray>
+#include <QString>
+#include <mutex>
+#include <vector>
 
 struct zipreader;
 struct zipreader_entry;
@@ -29,8 +32,14 @@ public:
     static int codeFor(int readerStatus);
 
 private:
+    // Opens a reader of its own on the archive, with the password; null
+    // (after fail()) when that does not work.
+    zipreader *openReader();
     void testEntries(zipreader *reader);
-    void testEntry(zipreader *reader, const zipreader_entry *entry);
+    // Tests every `shares`-th entry from `share` on; the shares run on
+    // threads of their own, each with its own reader.
+    void testShare(zipreader *reader, int share, int shares);
+    void testEntry(zipreader *reader, const zipreader_entry *entry, qint64 index);
     // The bytes of all entries, for the progress; 0 when the directory
     // cannot be read (the test then says why).
     static qint64 totalBytes(zipreader *reader);
@@ -42,4 +51,14 @@ private:
     JobProgress m_progress;
     RunReport m_report;
     int m_code = 0;
+    // Damaged entries found by the shares, reported in archive order.
+    struct Damage
+    {
+        qint64 index;
+        QByteArray name;
+        int status;
+        QString error;
+    };
+    std::vector<Damage> m_damaged;
+    std::mutex m_lock;
 };

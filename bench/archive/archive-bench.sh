@@ -53,7 +53,8 @@ declare -A wall cpu peak size
 measure() {
     local label=$1 archive=$2
     shift 2
-    rm -f "$archive"
+    # KEEP_ARCHIVE=1: the command reads the archive rather than writing it.
+    [[ -n ${KEEP_ARCHIVE:-} ]] || rm -f "$archive"
     sync
     /usr/bin/time -v -o "$work/time.txt" "$@" > "$work/$label.log" 2>&1 || {
         echo "$label failed:" >&2; tail -n 20 "$work/$label.log" >&2; exit 1; }
@@ -97,7 +98,7 @@ echo
 ours ours "$out/ours.zip" "$corpus" "$work/ziplist.lst"
 # Verification: the archive read back completely through the "t" command, as
 # every backup does before the archive takes its name.
-measure verify "$out/ours.zip" "$driver" "t \"$out/ours.zip\""
+KEEP_ARCHIVE=1 measure verify "$out/ours.zip" "$driver" "t \"$out/ours.zip\""
 measure 7zz "$out/7zz.zip" bash -c "cd '$corpus' && 7zz a -tzip -bd '$out/7zz.zip' @'$work/names.txt'"
 measure zip-6 "$out/zip6.zip" bash -c "cd '$corpus' && zip -6 -q '$out/zip6.zip' -@ < '$work/names.txt'"
 report ours 7zz zip-6
@@ -108,7 +109,7 @@ echo "ours/zip-6: wall $(ratio "${wall[ours]}" "${wall[zip-6]}") (target <= 0.4)
      "size $(ratio "${size[ours]}" "${size[zip-6]}") (target <= 1)"
 echo "ours peak memory: ${peak[ours]} MB (target < 256)"
 verified=$(awk -v a="${wall[ours]}" -v b="${wall[verify]}" 'BEGIN { print a + b }')
-echo "verification: ${wall[verify]} s, ours with verification/ours without:" \
+echo "verification: wall ${wall[verify]} s, cpu ${cpu[verify]} s; ours with verification/ours without:" \
      "$(ratio "$verified" "${wall[ours]}") (target <= 1.15)"
 
 if (( big_mb > 0 )); then

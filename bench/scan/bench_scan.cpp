@@ -2,6 +2,7 @@
 // and classified by the backup scan with a dozen rules, against a bare walk
 // of the same tree with the same listing flags and no rules, and `find`.
 // Usage: bench_scan [tree folder]   (the tree is made once and reused)
+#include "engine/backuppreview.h"
 #include "engine/vbackupper.h"
 #include "project/vproject.h"
 #include "settings/vsettings.h"
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -117,6 +119,23 @@ int main(int argc, char *argv[])
     std::printf("bare readdir walk %8.1f ms\n", bare);
     std::printf("scan + classify   %8.1f ms   ratio to bare walk %.2f\n", scan, scan / bare);
     std::printf("find -type f      %8.1f ms   ratio scan/find %.2f\n", find, scan / find);
+    // The window's preview after a rule change: the same walk on a thread of
+    // its own, with each kept file's size.
+    qint64 previewed = 0;
+    const double preview = bestOf([&] {
+        BackupPreview counter;
+        QEventLoop loop;
+        QObject::connect(&counter, &BackupPreview::totalsReady, &loop,
+                         [&](const BackupScan::Totals &totals) {
+                             previewed = totals.files;
+                             loop.quit();
+                         });
+        counter.start(project.record());
+        loop.exec();
+    });
+    std::printf("preview count     %8.1f ms   %lld files kept (target: 100,000 files within "
+                "1000 ms)\n",
+                preview, qlonglong(previewed));
     delete settings;
     return 0;
 }
