@@ -3,6 +3,7 @@
 #include "app/projectname.h"
 #include "app/silentcommand.h"
 #include "engine/projectbackup.h"
+#include "platform/desktopnotifier.h"
 #include "project/vproject.h"
 #include "settings/vsettings.h"
 
@@ -22,8 +23,7 @@ bool canShowBoxes()
 SilentProcess::SilentProcess(QObject *parent, VSettings *settings, const QString &name)
     : QObject(parent), m_project(new VProject(QString(), settings, this))
 {
-    m_loaded =
-        m_project->load(projectFileFromName(settings->data().defaultProjectsFolder, name));
+    m_loaded = m_project->load(projectFileFromName(settings->data().defaultProjectsFolder, name));
 }
 
 SilentProcess::~SilentProcess()
@@ -40,6 +40,9 @@ int SilentProcess::fail(int code, const QString &title, const QString &text, con
             std::fputc('\n', stderr);
     }
     std::fflush(stderr);
+    // A scheduled run has nobody watching its output: the desktop is told.
+    const QString body = text + QLatin1Char('\n') + details.section(QLatin1Char('\n'), 0, 4);
+    DesktopNotifier::notify(tr("Backup of %1: %2").arg(m_project->title(), title), body.trimmed());
     if (canShowBoxes()) {
         QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok);
         box.setDetailedText(details);
@@ -66,10 +69,12 @@ int SilentProcess::run()
                     tr("The project has no backup folder."));
     }
     const BackupOutcome outcome = ProjectBackup(m_project).run(archivePath);
-    if (!outcome.historyError.isEmpty()) {
-        std::fprintf(stderr, "vaultwise: %s\n", qPrintable(outcome.historyError));
-        std::fflush(stderr);
+    for (const QString &note : {outcome.warning, outcome.historyError}) {
+        if (!note.isEmpty())
+            std::fprintf(stderr, "vaultwise: %s\n", qPrintable(note));
     }
+    std::fflush(stderr);
+    notify(outcome);
     // The cause first, then everything the run noticed.
     QString details = outcome.cause;
     if (!outcome.report.isEmpty() && outcome.report != outcome.cause)
@@ -106,6 +111,17 @@ int SilentProcess::run()
         break;
     }
     return fail(SilentBackupFailed, tr("Backup error"), tr("Failed to backup silent"), details);
+}
+
+void SilentProcess::notify(const BackupOutcome &outcome) const
+{
+    // Failures and incomplete archives are told by fail(); a success only
+    // when the project asks for it or space runs low.
+    if (outcome.code != BackupOutcome::Succeeded ||
+        (outcome.warning.isEmpty() && !m_project->record().archive.NotifySuccess))
+        return;
+    const QString body = outcome.warning + QLatin1Char('\n') + ProjectBackup::summary(outcome);
+    DesktopNotifier::notify(tr("Backup of %1 done").arg(m_project->title()), body.trimmed());
 }
 
 bool runSilentCommand(int argc, char **argv, VSettings *settings, int *exitCode)

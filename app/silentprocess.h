@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+struct BackupOutcome;
 class VProject;
 class VSettings;
 
@@ -39,6 +40,7 @@ public:
     VProject *project() const { return m_project; }
 
 private:
+    void notify(const BackupOutcome &outcome) const;
     int fail(int code, const QString &title, const QString &text,
              const QString &details = QString());
 

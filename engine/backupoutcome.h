@@ -39,6 +39,8 @@ struct BackupOutcome
     qint64 bytes = -1;
     bool verified = false;
     qint64 milliseconds = 0;
+    // What the run warns of without failing (low space), empty for nothing.
+    QString warning;
     // Why the run could not be recorded in the history; empty when it was.
     QString historyError;
 

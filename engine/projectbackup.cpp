@@ -2,6 +2,7 @@
 
 #include "engine/backupreport.h"
 #include "engine/ebackupprogress.h"
+#include "engine/retention.h"
 #include "engine/runleftovers.h"
 #include "history/backuphistory.h"
 #include "history/backuprun.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QLockFile>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -100,6 +102,32 @@ BackupOutcome ProjectBackup::run(const QString &archivePath)
     return result;
 }
 
+BackupHistory ProjectBackup::history() const
+{
+    return BackupHistory(m_historyFile.isEmpty() ? BackupHistory::defaultDatabaseFile()
+                                                 : m_historyFile);
+}
+
+QStringList ProjectBackup::applyRetention(const BackupRun *current, QString *report) const
+{
+    const RetentionRecord &limits = m_project->record().retention;
+    if (!limits.isSet() || m_project->filePath().isEmpty())
+        return {};
+    QList<BackupRun> runs;
+    if (!history().runs(m_project->filePath(), 0, &runs))
+        return {};
+    if (current != nullptr)
+        runs.prepend(*current);
+    QStringList failures;
+    const QStringList removed = Retention::remove(
+        Retention::removable(runs, limits, QDateTime::currentDateTimeUtc()), &failures);
+    for (const QString &archive : removed)
+        *report += tr("Removed by retention: %1").arg(archive) + QLatin1Char('\n');
+    for (const QString &failure : failures)
+        *report += tr("Retention could not remove %1").arg(failure) + QLatin1Char('\n');
+    return removed;
+}
+
 void ProjectBackup::record(BackupOutcome &outcome, const QDateTime &started) const
 {
     BackupRun run;
@@ -117,19 +145,25 @@ void ProjectBackup::record(BackupOutcome &outcome, const QDateTime &started) con
     run.filesStored = qMax<qint64>(0, outcome.files);
     run.bytesStored = qMax<qint64>(0, outcome.bytes);
     run.verified = outcome.verified;
-    run.cause = outcome.cause;
-    run.report = outcome.report;
     if (outcome.result >= 0) {
         const auto entries = m_project->lastReport().missingEntries();
         for (const auto &entry : entries)
             run.leftOut.append({entry.first, entry.second});
     }
+    // Only after a verified archive: older ones go as the limits say, this
+    // run counting as the newest.
+    if (outcome.verified) {
+        QString removals;
+        applyRetention(&run, &removals);
+        outcome.report = removals + outcome.report;
+    }
+    if (!outcome.warning.isEmpty())
+        outcome.report = outcome.warning + QLatin1Char('\n') + outcome.report;
+    run.cause = outcome.cause;
+    run.report = outcome.report;
     // A history that cannot be written never stops a backup; the run says so.
     QString error;
-    if (!BackupHistory(m_historyFile.isEmpty() ? BackupHistory::defaultDatabaseFile()
-                                               : m_historyFile)
-             .record(run, &error) ||
-        !error.isEmpty())
+    if (!history().record(run, &error) || !error.isEmpty())
         outcome.historyError = error;
 }
 
@@ -166,6 +200,43 @@ BackupOutcome ProjectBackup::runUnrecorded(const QString &archivePath)
     return runLocked(archivePath);
 }
 
+qint64 ProjectBackup::freeSpace(const QString &folder)
+{
+    struct statvfs info;
+    if (::statvfs(QFile::encodeName(folder).constData(), &info) != 0)
+        return -1;
+    return qint64(info.f_bavail) * qint64(info.f_frsize);
+}
+
+void ProjectBackup::warnOfLowSpace(const QString &folder, QString *warning) const
+{
+    QList<BackupRun> runs;
+    if (m_project->filePath().isEmpty() || !history().runs(m_project->filePath(), 20, &runs))
+        return;
+    qint64 last = 0;
+    for (const BackupRun &run : runs) {
+        if (run.archiveBytes > 0) {
+            last = run.archiveBytes;
+            break;
+        }
+    }
+    qint64 free = freeSpace(folder);
+    if (last <= 0 || free < 0 || free >= last)
+        return;
+    // Room first from what the project's own limits would remove anyway.
+    QString removals;
+    if (!applyRetention(nullptr, &removals).isEmpty())
+        free = freeSpace(folder);
+    *warning = removals;
+    if (free >= 0 && free < last) {
+        const QLocale locale;
+        *warning +=
+            tr("Low space: %1 free in %2, the last archive took %3.")
+                .arg(locale.formattedDataSize(free), folder, locale.formattedDataSize(last));
+    }
+    *warning = warning->trimmed();
+}
+
 BackupOutcome ProjectBackup::runLocked(const QString &archivePath)
 {
     const QString root = m_project->rootFolder();
@@ -190,6 +261,7 @@ BackupOutcome ProjectBackup::runLocked(const QString &archivePath)
         return outcome(BackupOutcome::NotStarted, archivePath,
                        tr("The archive %1 exists already.").arg(archivePath));
     }
+    warnOfLowSpace(folder, &m_warning);
     // What runs that died left behind would otherwise pile up.
     Platform *platform = Platform::instance();
     RunLeftovers::removeTemporaryArchives(folder);
@@ -199,6 +271,7 @@ BackupOutcome ProjectBackup::runLocked(const QString &archivePath)
     SignalCleanup::Scope interruptions;
     BackupOutcome result;
     result.archivePath = archivePath;
+    result.warning = m_warning;
     result.result = m_project->backup(archivePath);
     return finish(result);
 }

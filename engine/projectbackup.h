@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QString>
 
+class BackupHistory;
+struct BackupRun;
 class QDateTime;
 class VProject;
 
@@ -34,12 +36,24 @@ public:
     // The first `count` missing files of a report, and how many more.
     static QString missingSummary(const QStringList &missing, int count = 20);
 
+    // Free bytes for an unprivileged user in `folder`'s file system; -1
+    // when unknown.
+    static qint64 freeSpace(const QString &folder);
+
 private:
     BackupOutcome runUnrecorded(const QString &archivePath);
+    BackupHistory history() const;
+    // Removes what the project's retention limits remove (`current`, when
+    // given, counting as the newest run); the removals go into `report`.
+    QStringList applyRetention(const BackupRun *current, QString *report) const;
+    // Less free space than the last archive took: makes room with the
+    // retention limits, and warns when that is not enough.
+    void warnOfLowSpace(const QString &folder, QString *warning) const;
     void record(BackupOutcome &outcome, const QDateTime &started) const;
     BackupOutcome runLocked(const QString &archivePath);
     BackupOutcome finish(BackupOutcome outcome);
 
     VProject *m_project;
     QString m_historyFile;
+    QString m_warning;
 };

@@ -16,6 +16,7 @@ const QString kWrite = QStringLiteral("Write");
 const QString kNaming = QStringLiteral("Naming");
 const QString kRule = QStringLiteral("Rule");
 const QString kArchive = QStringLiteral("Archive");
+const QString kRetention = QStringLiteral("Retention");
 } // namespace
 
 ProjectFile::ProjectFile(PasswordCipher &cipher) : m_cipher(cipher) {}
@@ -59,6 +60,10 @@ ProjectRecord ProjectFile::read(const QString &fileName) const
     r.archive.Encryption = store.boolValue(kArchive, QStringLiteral("Encryption"), false);
     // Files written before verification existed get it.
     r.archive.Verify = store.boolValue(kArchive, QStringLiteral("Verify"), true);
+    r.archive.NotifySuccess = store.boolValue(kArchive, QStringLiteral("NotifySuccess"), false);
+    // No limits unless the file sets them: older files keep every archive.
+    r.retention.KeepLast = qMax(0, store.intValue(kRetention, QStringLiteral("KeepLast"), 0));
+    r.retention.KeepDays = qMax(0, store.intValue(kRetention, QStringLiteral("KeepDays"), 0));
     // A value that does not decipher reads as the empty password.
     const QString password = store.value(kArchive, QStringLiteral("Password"));
     r.archive.Password = password.isEmpty() ? QString() : m_cipher.decryptToText(password);
@@ -118,6 +123,9 @@ bool ProjectFile::write(const QString &fileName, const ProjectRecord &r)
                    r.archive.Password.isEmpty() ? QString()
                                                 : m_cipher.encryptToText(r.archive.Password));
     store.setBool(kArchive, QStringLiteral("Verify"), r.archive.Verify);
+    store.setBool(kArchive, QStringLiteral("NotifySuccess"), r.archive.NotifySuccess);
+    store.setInt(kRetention, QStringLiteral("KeepLast"), r.retention.KeepLast);
+    store.setInt(kRetention, QStringLiteral("KeepDays"), r.retention.KeepDays);
 
     if (!store.save()) {
         m_error = store.errorString();

@@ -24,7 +24,8 @@ bool RuleRecord::operator==(const RuleRecord &other) const
 bool ArchiveRecord::operator==(const ArchiveRecord &other) const
 {
     return Archiver == other.Archiver && SelfExtract == other.SelfExtract &&
-           Encryption == other.Encryption && Password == other.Password && Verify == other.Verify;
+           Encryption == other.Encryption && Password == other.Password && Verify == other.Verify &&
+           NotifySuccess == other.NotifySuccess;
 }
 
 ProjectRecord::ProjectRecord(const ProjectRecord &other)
@@ -47,6 +48,7 @@ void ProjectRecord::copyValues(const ProjectRecord &other)
     naming = other.naming;
     rule = other.rule;
     archive = other.archive;
+    retention = other.retention;
     rebuildLists();
 }
 
@@ -62,5 +64,5 @@ bool ProjectRecord::operator==(const ProjectRecord &other) const
 {
     return info == other.info && RootFolder == other.RootFolder &&
            BackupFolder == other.BackupFolder && naming == other.naming && rule == other.rule &&
-           archive == other.archive;
+           archive == other.archive && retention == other.retention;
 }

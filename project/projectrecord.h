@@ -52,9 +52,25 @@ struct ArchiveRecord
     QString Password; // plain text in memory only
     // Read the archive back completely before it counts as written.
     bool Verify = true;
+    // A silent run tells the desktop also when it succeeds.
+    bool NotifySuccess = false;
 
     bool operator==(const ArchiveRecord &other) const;
     bool operator!=(const ArchiveRecord &other) const { return !(*this == other); }
+};
+
+// Which of a project's own verified archives are kept ("Retention" group);
+// 0 means no limit.
+struct RetentionRecord
+{
+    int KeepLast = 0;
+    int KeepDays = 0;
+
+    bool isSet() const { return KeepLast > 0 || KeepDays > 0; }
+    bool operator==(const RetentionRecord &other) const
+    {
+        return KeepLast == other.KeepLast && KeepDays == other.KeepDays;
+    }
 };
 
 // Every persistent setting of a project. The rule texts are what is stored
@@ -84,6 +100,7 @@ public:
     NamingRecord naming;
     RuleRecord rule;
     ArchiveRecord archive;
+    RetentionRecord retention;
 
 private:
     void copyValues(const ProjectRecord &other);

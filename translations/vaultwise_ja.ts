@@ -332,6 +332,18 @@ Open this file in a browser:
         <source>, verified</source>
         <translation>、検証済み</translation>
     </message>
+    <message>
+        <source>Removed by retention: %1</source>
+        <translation>保持設定により削除: %1</translation>
+    </message>
+    <message>
+        <source>Retention could not remove %1</source>
+        <translation>保持設定で %1 を削除できませんでした</translation>
+    </message>
+    <message>
+        <source>Low space: %1 free in %2, the last archive took %3.</source>
+        <translation>空き容量不足: %2 の空きは %1、前回のアーカイブは %3 でした。</translation>
+    </message>
 </context>
 <context>
     <name>ProjectEditor</name>
@@ -788,6 +800,14 @@ Are you okey to overwrite ?</source>
     <message>
         <source>The archive %1 was written, but the project could not be saved.</source>
         <translation>アーカイブ %1 は作成されましたが、プロジェクトを保存できませんでした。</translation>
+    </message>
+    <message>
+        <source>Backup of %1: %2</source>
+        <translation>%1 のバックアップ: %2</translation>
+    </message>
+    <message>
+        <source>Backup of %1 done</source>
+        <translation>%1 のバックアップが完了しました</translation>
     </message>
 </context>
 <context>

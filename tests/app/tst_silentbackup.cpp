@@ -5,15 +5,35 @@
 #include "settings/vsettings.h"
 #include "testsupport.h"
 
+#include <QDBusConnection>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QtTest>
 #include <csignal>
 #include <memory>
 #include <sys/mount.h>
+
+// A stand-in for the desktop's notification service on a private bus.
+class NotificationRecorder : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    QStringList summaries;
+    QStringList bodies;
+public slots:
+    uint Notify(const QString &, uint, const QString &, const QString &summary, const QString &body,
+                const QStringList &, const QVariantMap &, int)
+    {
+        summaries << summary;
+        bodies << body;
+        return uint(summaries.size());
+    }
+};
 
 // Runs the real program with -b<name> in a private home, as a scheduler would.
 class TestSilentBackup : public QObject
@@ -27,6 +47,8 @@ private slots:
     void failures();
     void quotedNameWithBlanks();
     void historyOfSilentRuns();
+    void retentionKeepsTheNewest();
+    void failedRunNotifiesTheDesktop();
     void encryptedArchive_data();
     void encryptedArchive();
     void interruptedRunsLeaveNothing_data();
@@ -236,6 +258,67 @@ void TestSilentBackup::historyOfSilentRuns()
     QCOMPARE(done.value(QStringLiteral("archive")).toString(),
              m_backup + QStringLiteral("/Daily05.zip"));
     QVERIFY(done.value(QStringLiteral("archiveBytes")).toInt() > 0);
+}
+
+void TestSilentBackup::retentionKeepsTheNewest()
+{
+    writeProject(QStringLiteral("Daily.vwp"), "[Retention]\nKeepLast=2\n");
+    // Not this project's archives: never touched.
+    QVERIFY(writeFile(m_backup + QStringLiteral("/Daily01.zip"), "another project's"));
+    QVERIFY(writeFile(m_backup + QStringLiteral("/Daily05.zip.old"), "a look-alike"));
+    for (int run = 0; run < 3; ++run)
+        QCOMPARE(runProgram("-bDaily").exitCode, 0);
+    QCOMPARE(QDir(m_backup).entryList(QDir::Files),
+             QStringList({"Daily01.zip", "Daily05.zip.old", "Daily06.zip", "Daily07.zip"}));
+    const ProgramRun history = runProgramWithoutDisplay(
+        {QStringLiteral("--history"), QStringLiteral("--json"), QStringLiteral("Daily")});
+    const QJsonObject newest =
+        QJsonDocument::fromJson(history.output.trimmed().split('\n').first()).object();
+    QCOMPARE(newest.value(QStringLiteral("archive")).toString(),
+             m_backup + QStringLiteral("/Daily07.zip"));
+}
+
+void TestSilentBackup::failedRunNotifiesTheDesktop()
+{
+    QProcess daemon;
+    daemon.start(QStringLiteral("dbus-daemon"),
+                 {QStringLiteral("--session"), QStringLiteral("--print-address"),
+                  QStringLiteral("--nofork")});
+    if (!daemon.waitForStarted() || !daemon.waitForReadyRead(10000))
+        QSKIP("dbus-daemon could not start a private session bus here");
+    const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+    struct Stop
+    {
+        QProcess &process;
+        ~Stop()
+        {
+            process.kill();
+            process.waitForFinished();
+        }
+    } stop{daemon};
+    QDBusConnection bus = QDBusConnection::connectToBus(address, QStringLiteral("recorder"));
+    QVERIFY(bus.isConnected());
+    NotificationRecorder recorder;
+    QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &recorder,
+                               QDBusConnection::ExportAllSlots));
+    QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
+
+    // The backup folder is gone: the run fails and says so on the desktop.
+    writeProject(QStringLiteral("Daily.vwp"), "[Write]\nBackupFolder=/no/such/backup\n");
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    run.setProcessEnvironment(env);
+    QSignalSpy finished(&run, &QProcess::finished);
+    run.start(QStringLiteral(VW_BIN_DIR "/vaultwise"), {QStringLiteral("-bDaily")});
+    // The event loop turns meanwhile, so the stand-in service answers.
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(run.exitCode(), 4);
+    QCOMPARE(recorder.summaries, QStringList({"Backup of Daily: Backup error"}));
+    QVERIFY2(recorder.bodies.first().contains(QStringLiteral("/no/such/backup does not exist")),
+             qPrintable(recorder.bodies.first()));
 }
 
 void TestSilentBackup::quotedNameWithBlanks()
