@@ -137,8 +137,9 @@ int RestoreCommand::run(std::FILE *input) const
     if (encrypted) {
         QByteArray password;
         if (!m_passwordFromInput) {
-            printError(tr("%1 is encrypted: give its password with --password-stdin.")
-                           .arg(QDir::toNativeSeparators(m_archive)));
+            printError(
+                tr("%1 is encrypted: give its password with %2.")
+                    .arg(QDir::toNativeSeparators(m_archive), QStringLiteral("--password-stdin")));
             return WrongPassword;
         }
         if (!readPassword(input, &password)) {
@@ -193,8 +194,7 @@ int RestoreCommand::run(std::FILE *input) const
     }
     if (report.cancelled)
         printError(tr("The restore was stopped; the file being written was removed."));
-    std::printf("%s\n",
-                tr("%n file(s) restored.", nullptr, report.restored).toLocal8Bit().constData());
+    std::printf("%s\n", tr("Files restored: %1").arg(report.restored).toLocal8Bit().constData());
     std::fflush(stdout);
     std::fflush(stderr);
     return report.notRestored.isEmpty() && !missing && !report.cancelled ? AllRestored

@@ -529,8 +529,8 @@ Open this file in a browser:
 <context>
     <name>RestoreCommand</name>
     <message>
-        <source>%1 is encrypted: give its password with --password-stdin.</source>
-        <translation>%1 は暗号化されています。--password-stdin でパスワードを渡してください。</translation>
+        <source>%1 is encrypted: give its password with %2.</source>
+        <translation>%1 は暗号化されています。%2 でパスワードを渡してください。</translation>
     </message>
     <message>
         <source>No password could be read from standard input.</source>
@@ -544,11 +544,9 @@ Open this file in a browser:
         <source>The restore was stopped; the file being written was removed.</source>
         <translation>復元を中止しました。書き込み中のファイルは削除しました。</translation>
     </message>
-    <message numerus="yes">
-        <source>%n file(s) restored.</source>
-        <translation>
-            <numerusform>%n 個のファイルを復元しました。</numerusform>
-        </translation>
+    <message>
+        <source>Files restored: %1</source>
+        <translation>復元したファイル: %1</translation>
     </message>
 </context>
 <context>
