@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QtTest>
+#include <csignal>
 #include <sys/stat.h>
 
 // "vaultwise --restore" of the real program without a display: archives made
@@ -24,6 +25,7 @@ private slots:
     void failures();
     void existingFilesAreSkippedAndNamed();
     void restoresIntoTheCurrentFolder();
+    void interruptedRestoreLeavesNoPartialFile();
 
 private:
     // Backs up the tree below m_root with the program; the archive's name.
@@ -265,6 +267,44 @@ void TestRestoreCommand::restoresIntoTheCurrentFolder()
                                    QByteArray(), m_target);
     QVERIFY2(run.exitCode == 0, run.errors.constData());
     QCOMPARE(collectTree(m_target).keys(), QList<QByteArray>({"sub/b.txt"}));
+}
+
+void TestRestoreCommand::interruptedRestoreLeavesNoPartialFile()
+{
+    // A large entry that takes a while to write, stopped with SIGINT (Ctrl+C)
+    // once its temporary file holds data.
+    const QString source = m_home->path() + QStringLiteral("/large");
+    QVERIFY(QDir().mkpath(source));
+    QFile large(source + QStringLiteral("/large.bin"));
+    QVERIFY(large.open(QIODevice::WriteOnly));
+    QVERIFY(large.resize(qint64(1) << 30));
+    large.close();
+    const QString archive = m_home->path() + QStringLiteral("/large.zip");
+    QProcess zip;
+    zip.setWorkingDirectory(source);
+    zip.start(QStringLiteral("zip"), {QStringLiteral("-q1"), archive, QStringLiteral("large.bin")});
+    QVERIFY(zip.waitForFinished(300000));
+    QCOMPARE(zip.exitCode(), 0);
+    QVERIFY(QFile::remove(source + QStringLiteral("/large.bin")));
+    QVERIFY(QDir().mkpath(m_target));
+
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(VW_BIN_DIR "/vaultwise"),
+                  {QStringLiteral("--restore"), archive, QStringLiteral("--to"), m_target});
+    QVERIFY(process.waitForStarted());
+    QVERIFY2(waitForFileWithData(m_target, process),
+             "the restore ended before it could be stopped");
+    QCOMPARE(::kill(pid_t(process.processId()), SIGINT), 0);
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 4);
+    QVERIFY(process.readAllStandardError().contains("stopped"));
+    QCOMPARE(QDir(m_target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
 }
 
 QTEST_MAIN(TestRestoreCommand)
