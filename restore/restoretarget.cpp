@@ -4,9 +4,9 @@
 #include "zipreader.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -78,29 +78,13 @@ RestoreTarget::~RestoreTarget()
 
 bool RestoreTarget::open(const QString &folder, QString *error)
 {
-    const QByteArray path = QFile::encodeName(folder);
-    const int start = ::open(path.startsWith('/') ? "/" : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     // The target itself is the user's choice and may be reached through
     // links; only what lies below it is opened without following them.
-    const int fd =
-        start < 0 ? -1 : ::openat(start, path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    int saved = errno;
-    if (fd < 0 && start >= 0 && saved == ENOENT) {
-        QByteArray relative = path;
-        while (relative.startsWith('/'))
-            relative.remove(0, 1);
-        const int made =
-            safeextract_open_folders(start, relative.constData(), size_t(relative.size()));
-        saved = errno;
-        if (made >= 0)
-            m_root = made;
-    } else {
-        m_root = fd;
-    }
-    if (start >= 0)
-        ::close(start);
+    QDir().mkpath(folder);
+    m_root = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_root < 0) {
-        *error = tr("The folder %1 cannot be used: %2").arg(folder, systemError(saved));
+        *error = tr("The folder %1 cannot be used: %2")
+                     .arg(QDir::toNativeSeparators(folder), systemError(errno));
         return false;
     }
     return true;

@@ -34,6 +34,8 @@ private slots:
     void selection_data();
     void selection();
     void unreadableArchive();
+    void targetFolder_data();
+    void targetFolder();
 
 private:
     QString writeArchive(const ZipBytes &zip);
@@ -388,6 +390,40 @@ void TestArchiveRestore::unreadableArchive()
     QVERIFY(error.contains(QDir::toNativeSeparators(m_archive)));
     ArchiveRestore missing(m_sandbox->path() + QStringLiteral("/none.zip"));
     QVERIFY(!missing.open(&error));
+}
+
+void TestArchiveRestore::targetFolder_data()
+{
+    QTest::addColumn<QString>("target"); // below the sandbox
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("made when missing") << QStringLiteral("new/deeper") << true;
+    // The target is the user's choice: a link on the way to it is followed.
+    QTest::newRow("reached through a link") << QStringLiteral("link/new") << true;
+    QTest::newRow("a file in the way") << QStringLiteral("file/new") << false;
+}
+
+void TestArchiveRestore::targetFolder()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, usable);
+    QCOMPARE(::symlink("elsewhere", QFile::encodeName(m_sandbox->path() + "/link").constData()), 0);
+    QVERIFY(writeFile(m_sandbox->path() + QStringLiteral("/file"), "a file"));
+    ZipBytes zip;
+    zip.add({"a.txt", "alpha"});
+    QVERIFY(!writeArchive(zip).isEmpty());
+    ArchiveRestore restore(m_archive);
+    QString error;
+    QVERIFY(restore.open(&error));
+    RestoreRequest request;
+    request.target = m_sandbox->path() + QLatin1Char('/') + target;
+    RestoreReport report;
+    const ArchiveRestore::Result result =
+        restore.restore(request, nullptr, ArchiveRestore::Progress(), &report, &error);
+    QCOMPARE(result, usable ? ArchiveRestore::Finished : ArchiveRestore::TargetUnusable);
+    QCOMPARE(readFile(request.target + QStringLiteral("/a.txt")),
+             usable ? QByteArray("alpha") : QByteArray());
+    if (!usable)
+        QVERIFY(error.contains(target));
 }
 
 QTEST_GUILESS_MAIN(TestArchiveRestore)
