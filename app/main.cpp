@@ -1,5 +1,6 @@
 #include "app/historycommand.h"
 #include "app/programarguments.h"
+#include "app/restorecommand.h"
 #include "app/silentcommand.h"
 #include "app/silentprocess.h"
 #include "app/vaultwiseapplication.h"
@@ -60,13 +61,24 @@ int main(int argc, char *argv[])
         }
     }
 
+    RestoreCommand restore;
+    const bool restoreAsked = argc > 1 && RestoreCommand::isRestoreOption(argv[1]);
+    if (restoreAsked) {
+        QString error;
+        if (!restore.parse(argc, argv, &error)) {
+            std::fprintf(stderr, "vaultwise: %s\n\n%s", qPrintable(error), usageText());
+            return kUsageErrorExitCode;
+        }
+    }
+
     Platform::instance();
 
     QString silentName;
     const bool silent = argc > 1 && silentProjectName(argv[1], &silentName);
     // A scheduled run or a script often has no display: start without a
     // connection.
-    if ((silent || historyAsked) && !hasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if ((silent || historyAsked || restoreAsked) && !hasDisplay() &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     VaultwiseApplication application(argc, argv);
@@ -87,6 +99,9 @@ int main(int argc, char *argv[])
         return history.run(application.settings()->data().defaultProjectsFolder,
                            BackupHistory(BackupHistory::defaultDatabaseFile()));
     }
+
+    if (restoreAsked)
+        return restore.run(stdin);
 
     QString projectFile;
     if (argc > 1) {

@@ -1,6 +1,7 @@
 #include "app/programarguments.h"
 
 #include "app/historycommand.h"
+#include "app/restorecommand.h"
 #include "app/silentcommand.h"
 
 #include <cstring>
@@ -10,6 +11,8 @@ const char *usageText()
     return "Usage: vaultwise [PROJECT.vwp]\n"
            "       vaultwise -bPROJECT\n"
            "       vaultwise --history [--json] PROJECT\n"
+           "       vaultwise --restore ARCHIVE [--to FOLDER] [--existing POLICY]\n"
+           "                 [--password-stdin] [ENTRY...]\n"
            "\n"
            "  PROJECT.vwp   open this project file in the main window\n"
            "  -bPROJECT     back up the project without a window (for scheduled runs);\n"
@@ -19,14 +22,28 @@ const char *usageText()
            "                print the recorded backups of the project, newest first;\n"
            "                the project is named as for -b\n"
            "  --json        with --history: one JSON object per line, for scripts\n"
+           "  --restore ARCHIVE\n"
+           "                get files back from a backup archive (.zip or self-extracting\n"
+           "                .exe): all of them, or the ENTRY names and folders given\n"
+           "  --to FOLDER   with --restore: restore into FOLDER (default: the current one)\n"
+           "  --existing POLICY\n"
+           "                with --restore: what to do with a file that exists: skip\n"
+           "                (default, named on standard error), overwrite, older\n"
+           "                (overwrite only an older file) or rename (keep both)\n"
+           "  --password-stdin\n"
+           "                with --restore: read the password from the first line of\n"
+           "                standard input\n"
            "  --help        show this text\n"
            "  --version     show the program version\n"
            "\n"
            "Without an argument the main window opens the previous or a new project.\n"
-           "Apart from --history, only the first argument is read.\n"
+           "Apart from --history and --restore, only the first argument is read.\n"
            "\n"
            "Exit codes of --history: 0 printed, 1 no such project file, 2 the history\n"
-           "could not be read, 64 usage error.\n";
+           "could not be read, 64 usage error.\n"
+           "Exit codes of --restore: 0 all restored, 1 archive missing or unreadable,\n"
+           "2 wrong password, 4 some entries not restored (each named with its reason\n"
+           "on standard error), 64 usage error.\n";
 }
 
 bool isUnknownOption(const char *argument)
@@ -34,5 +51,6 @@ bool isUnknownOption(const char *argument)
     if (!argument || argument[0] != '-')
         return false;
     return std::strcmp(argument, "--help") != 0 && std::strcmp(argument, "--version") != 0 &&
-           !HistoryCommand::isHistoryOption(argument) && !silentProjectName(argument, nullptr);
+           !HistoryCommand::isHistoryOption(argument) &&
+           !RestoreCommand::isRestoreOption(argument) && !silentProjectName(argument, nullptr);
 }

@@ -8,7 +8,7 @@ constexpr int kUsageErrorExitCode = 64;
 
 // Whether `argument`, the first one on the command line, looks like an
 // option ("-" first) but is none the program knows: not "--help", not
-// "--version", not "--history" and not "-b" immediately followed by a
-// project name. Such an
-// argument is a typing error; it must never be taken for a project file.
+// "--version", not "--history", not "--restore" and not "-b" immediately
+// followed by a project name. Such an argument is a typing error; it must never be taken for a
+// project file.
 bool isUnknownOption(const char *argument);

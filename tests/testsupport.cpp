@@ -61,7 +61,8 @@ QByteArray readFile(const QString &path)
     return file.readAll();
 }
 
-ProgramRun runProgramWithoutDisplay(const QStringList &arguments, int timeoutMs)
+ProgramRun runProgramWithoutDisplay(const QStringList &arguments, int timeoutMs,
+                                    const QByteArray &input, const QString &workingFolder)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -69,7 +70,11 @@ ProgramRun runProgramWithoutDisplay(const QStringList &arguments, int timeoutMs)
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     process.setProcessEnvironment(env);
+    if (!workingFolder.isEmpty())
+        process.setWorkingDirectory(workingFolder);
     process.start(QStringLiteral(VW_BIN_DIR "/vaultwise"), arguments);
+    process.write(input);
+    process.closeWriteChannel();
     ProgramRun run;
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();

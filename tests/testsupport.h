@@ -47,5 +47,9 @@ struct ProgramRun
 };
 
 // Runs build/bin/vaultwise with `arguments` as a scheduled task would: no
-// display connection and no platform chosen, in the current HOME/XDG folders.
-ProgramRun runProgramWithoutDisplay(const QStringList &arguments, int timeoutMs = 120000);
+// display connection and no platform chosen, in the current HOME/XDG folders;
+// `input` goes to its standard input, and it starts in `workingFolder` when
+// one is given.
+ProgramRun runProgramWithoutDisplay(const QStringList &arguments, int timeoutMs = 120000,
+                                    const QByteArray &input = QByteArray(),
+                                    const QString &workingFolder = QString());

@@ -17,7 +17,7 @@ find_file(VW_QT_JA_QM NAMES qtbase_ja.qm
 set(VW_TS_FILE ${CMAKE_CURRENT_LIST_DIR}/vaultwise_ja.ts)
 set(VW_QT_EXTRA_TS_FILE ${CMAKE_CURRENT_LIST_DIR}/qt_extra_ja.ts)
 # Source folders whose texts are translated, relative to the source root.
-set(VW_TRANSLATED_FOLDERS app archiver engine history platform project settings ui)
+set(VW_TRANSLATED_FOLDERS app archiver engine history platform project restore settings ui)
 set(VW_LUPDATE_OPTIONS
     -silent -I ${CMAKE_SOURCE_DIR} -locations none -no-obsolete -source-language en -target-language ja_JP)
 

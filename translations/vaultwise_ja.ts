@@ -57,6 +57,17 @@
     </message>
 </context>
 <context>
+    <name>ArchiveRestore</name>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation>%1 を読めません: %2</translation>
+    </message>
+    <message>
+        <source>The password does not open %1.</source>
+        <translation>パスワードが違います。%1 を開けません。</translation>
+    </message>
+</context>
+<context>
     <name>BackupHistory</name>
     <message>
         <source>The database driver %1 is missing.</source>
@@ -525,6 +536,84 @@ Open this file in a browser:
     <message>
         <source>The password stored in %1 cannot be deciphered.</source>
         <translation>%1 に保存されたパスワードを復号できません。</translation>
+    </message>
+</context>
+<context>
+    <name>RestoreCommand</name>
+    <message>
+        <source>%1 is encrypted: give its password with %2.</source>
+        <translation>%1 は暗号化されています。%2 でパスワードを渡してください。</translation>
+    </message>
+    <message>
+        <source>No password could be read from standard input.</source>
+        <translation>標準入力からパスワードを読めませんでした。</translation>
+    </message>
+    <message>
+        <source>the archive holds no such entry</source>
+        <translation>書庫にそのエントリはありません</translation>
+    </message>
+    <message>
+        <source>The restore was stopped; the file being written was removed.</source>
+        <translation>復元を中止しました。書き込み中のファイルは削除しました。</translation>
+    </message>
+    <message>
+        <source>Files restored: %1</source>
+        <translation>復元したファイル: %1</translation>
+    </message>
+</context>
+<context>
+    <name>RestoreTarget</name>
+    <message>
+        <source>The folder %1 cannot be used: %2</source>
+        <translation>フォルダ %1 を使えません: %2</translation>
+    </message>
+    <message>
+        <source>its name leads outside the target folder</source>
+        <translation>名前が復元先フォルダの外を指しています</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link, which restore does not create</source>
+        <translation>シンボリックリンクです（復元では作成しません）</translation>
+    </message>
+    <message>
+        <source>it is not a regular file or folder</source>
+        <translation>通常のファイルでもフォルダでもありません</translation>
+    </message>
+    <message>
+        <source>a folder on its way is a link or a file</source>
+        <translation>途中のフォルダがリンクまたはファイルです</translation>
+    </message>
+    <message>
+        <source>its folder cannot be made: %1</source>
+        <translation>フォルダを作成できません: %1</translation>
+    </message>
+    <message>
+        <source>a symbolic link is in its place</source>
+        <translation>同じ場所にシンボリックリンクがあります</translation>
+    </message>
+    <message>
+        <source>something other than a file is in its place</source>
+        <translation>同じ場所にファイル以外のものがあります</translation>
+    </message>
+    <message>
+        <source>the file exists and was kept</source>
+        <translation>ファイルが既にあるため、そのまま残しました</translation>
+    </message>
+    <message>
+        <source>the existing file is not older and was kept</source>
+        <translation>既存のファイルが古くないため、そのまま残しました</translation>
+    </message>
+    <message>
+        <source>no free name was found beside the existing file</source>
+        <translation>既存のファイルの横に空いている名前が見つかりません</translation>
+    </message>
+    <message>
+        <source>the file cannot be written: %1</source>
+        <translation>ファイルを書き込めません: %1</translation>
+    </message>
+    <message>
+        <source>its time or permissions cannot be set: %1</source>
+        <translation>更新日時または権限を設定できません: %1</translation>
     </message>
 </context>
 <context>

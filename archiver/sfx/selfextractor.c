@@ -11,6 +11,7 @@
  * (bad arguments, no archive, wrong password).
  */
 
+#include "safeextract.h"
 #include "zipreader.h"
 
 #include <errno.h>
@@ -93,57 +94,6 @@ static int make_folders(const char *path)
     return result;
 }
 
-/* Opens (creating it when missing) each folder of the first `length` bytes
-   of `name` below `root`, one part at a time, so that no path length limit
-   applies and no link on the way is followed out of the target. Returns the
-   last folder's descriptor (a duplicate of `root` for no folder), or -1 with
-   errno set. */
-static int open_folders(int root, const char *name, size_t length)
-{
-    int fd = dup(root);
-    size_t start = 0;
-    while (fd >= 0 && start < length) {
-        const char *slash = memchr(name + start, '/', length - start);
-        size_t end = slash ? (size_t)(slash - name) : length;
-        size_t part = end - start;
-        if (part > 0) {
-            char *folder = strndup(name + start, part);
-            int next = -1;
-            if (folder != NULL) {
-                if (mkdirat(fd, folder, 0777) != 0 && errno != EEXIST)
-                    next = -1;
-                else
-                    next = openat(fd, folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            }
-            int saved = errno;
-            free(folder);
-            close(fd);
-            errno = saved;
-            fd = next;
-        }
-        start = end + 1;
-    }
-    return fd;
-}
-
-/* Names that would land outside the target folder are refused. */
-static int is_safe_name(const char *name)
-{
-    if (name[0] == '\0' || name[0] == '/')
-        return 0;
-    const char *part = name;
-    while (*part != '\0') {
-        const char *end = strchr(part, '/');
-        size_t length = end ? (size_t)(end - part) : strlen(part);
-        if (length == 2 && part[0] == '.' && part[1] == '.')
-            return 0;
-        if (end == NULL)
-            break;
-        part = end + 1;
-    }
-    return 1;
-}
-
 /* Reads one line from standard input, without echo on a terminal. */
 static int read_password(char *buffer, size_t size)
 {
@@ -194,24 +144,6 @@ static int ask_password(struct zipreader *archive, char *password, size_t size)
     }
     zipreader_rewind(archive);
     return result;
-}
-
-/* The modification time: the extended timestamp field when present, else the
-   DOS date and time (local time). */
-static time_t entry_time(const struct zipreader_entry *entry)
-{
-    if (entry->has_mtime)
-        return (time_t)entry->mtime;
-    struct tm local;
-    memset(&local, 0, sizeof local);
-    local.tm_sec = (entry->dos_time & 0x1f) * 2;
-    local.tm_min = (entry->dos_time >> 5) & 0x3f;
-    local.tm_hour = entry->dos_time >> 11;
-    local.tm_mday = entry->dos_date & 0x1f;
-    local.tm_mon = ((entry->dos_date >> 5) & 0x0f) - 1;
-    local.tm_year = (entry->dos_date >> 9) + 80;
-    local.tm_isdst = -1;
-    return mktime(&local);
 }
 
 static int write_all(int fd, const unsigned char *data, size_t size)
@@ -268,12 +200,9 @@ static int write_entry(struct zipreader *archive, const struct zipreader_entry *
     /* The archive's permission bits, as the umask allows them. */
     mode_t mask = umask(0);
     umask(mask);
-    mode_t mode = (mode_t)(entry->unix_mode & 0777);
-    if (mode == 0)
-        mode = 0666;
-    mode &= ~mask;
+    mode_t mode = safeextract_file_mode(entry, mask);
     struct timespec times[2];
-    times[0].tv_sec = times[1].tv_sec = entry_time(entry);
+    times[0].tv_sec = times[1].tv_sec = safeextract_entry_time(entry);
     times[0].tv_nsec = times[1].tv_nsec = 0;
     if (!failed && (fchmod(fd, mode) != 0 || futimens(fd, times) != 0))
         failed = 1;
@@ -300,7 +229,7 @@ static int extract_entry(struct zipreader *archive, const struct zipreader_entry
     memcpy(name, entry->name, entry->name_length);
     name[entry->name_length] = '\0';
     int result = -1;
-    if (strlen(name) != entry->name_length || !is_safe_name(name)) {
+    if (!safeextract_is_safe_name(name, entry->name_length)) {
         fprintf(stderr, "Skipped unsafe name: %s\n", name);
     } else if (S_ISLNK((mode_t)entry->unix_mode)) {
         fprintf(stderr, "Skipped a symbolic link (not extracted): %s\n", name);
@@ -309,7 +238,7 @@ static int extract_entry(struct zipreader *archive, const struct zipreader_entry
         const char *slash = strrchr(name, '/');
         int is_folder = name[length - 1] == '/';
         size_t folder_length = is_folder ? length : slash ? (size_t)(slash - name) : 0;
-        int parent = open_folders(root, name, folder_length);
+        int parent = safeextract_open_folders(root, name, folder_length);
         if (parent < 0)
             fprintf(stderr, "%s: %s\n", name, strerror(errno));
         else if (is_folder)

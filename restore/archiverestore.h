@@ -1,0 +1,73 @@
+#pragma once
+
+#include "restore/archiveentry.h"
+#include "restore/restoretarget.h"
+
+#include <QCoreApplication>
+#include <QList>
+#include <QString>
+#include <atomic>
+
+struct zipreader;
+
+// What a restore asks for.
+struct RestoreRequest
+{
+    // The folder the entries go into (created when missing).
+    QString target;
+    ExistingFiles existing = ExistingFiles::Skip;
+    // Names or folders of entries (byte prefixes ending at a "/"); empty for
+    // all entries.
+    QList<QByteArray> selection;
+};
+
+// Gets files back from one archive (plain, encrypted or self-extracting,
+// ours or another tool's): lists its entries and restores all or some of
+// them into a folder through RestoreTarget.
+class ArchiveRestore final
+{
+    Q_DECLARE_TR_FUNCTIONS(ArchiveRestore)
+public:
+    enum Result
+    {
+        Finished,
+        ArchiveUnreadable,
+        WrongPassword,
+        TargetUnusable
+    };
+    // Called with the entry being written and its bytes written so far.
+    using Progress = std::function<void(const ArchiveEntry &entry, qint64 written)>;
+
+    explicit ArchiveRestore(const QString &archive);
+    ~ArchiveRestore();
+    ArchiveRestore(const ArchiveRestore &) = delete;
+    ArchiveRestore &operator=(const ArchiveRestore &) = delete;
+
+    // Opens the archive and reads its entries; false with a text.
+    bool open(QString *error);
+    const QList<ArchiveEntry> &entries() const { return m_entries; }
+    bool isEncrypted() const;
+
+    // The password's bytes for encrypted entries.
+    void setPassword(const QByteArray &password);
+    // Whether the password opens the encrypted entries of `selection`; true
+    // when none is encrypted. Tells a wrong password before anything is
+    // written.
+    Result checkPassword(const QList<QByteArray> &selection, QString *error);
+
+    // Restores the selected entries; `report` names each one not restored.
+    // `cancel`, when set during the run, ends it after removing the file being
+    // written.
+    Result restore(const RestoreRequest &request, const std::atomic_bool *cancel,
+                   const Progress &progress, RestoreReport *report, QString *error);
+
+    // Whether `name` is chosen by `selection`.
+    static bool isSelected(const QByteArray &name, const QList<QByteArray> &selection);
+
+private:
+    QString readerError(int status) const;
+
+    QString m_archive;
+    zipreader *m_reader = nullptr;
+    QList<ArchiveEntry> m_entries;
+};

@@ -1,0 +1,242 @@
+#include "restore/restoretarget.h"
+
+#include "safeextract.h"
+#include "zipreader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+struct WriteContext
+{
+    int fd = -1;
+    qint64 written = 0;
+    int error = 0;
+    const std::atomic_bool *cancel = nullptr;
+    const RestoreTarget::Progress *progress = nullptr;
+};
+
+int writeToFile(void *context, const unsigned char *data, size_t size)
+{
+    auto *to = static_cast<WriteContext *>(context);
+    if (to->cancel && to->cancel->load())
+        return 1;
+    while (size > 0) {
+        const ssize_t written = ::write(to->fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            to->error = errno;
+            return 1;
+        }
+        data += written;
+        size -= size_t(written);
+        to->written += written;
+    }
+    if (*to->progress)
+        (*to->progress)(to->written);
+    return 0;
+}
+
+// "name (n).ext": the number goes before the last extension, not before a
+// leading dot.
+QByteArray numberedName(const QByteArray &base, int number)
+{
+    const qsizetype dot = base.lastIndexOf('.');
+    const QByteArray suffix = " (" + QByteArray::number(number) + ')';
+    if (dot <= 0)
+        return base + suffix;
+    return base.left(dot) + suffix + base.mid(dot);
+}
+} // namespace
+
+RestoreTarget::RestoreTarget(ExistingFiles existing, const std::atomic_bool *cancel)
+    : m_existing(existing), m_cancel(cancel)
+{
+    // The umask can only be read by setting it; this happens once, before
+    // any file is written.
+    m_umask = ::umask(0);
+    ::umask(m_umask);
+}
+
+RestoreTarget::~RestoreTarget()
+{
+    if (m_root >= 0)
+        ::close(m_root);
+}
+
+bool RestoreTarget::open(const QString &folder, QString *error)
+{
+    // The target itself is the user's choice and may be reached through
+    // links; only what lies below it is opened without following them.
+    QDir().mkpath(folder);
+    m_root = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_root < 0) {
+        *error = tr("The folder %1 cannot be used: %2")
+                     .arg(QDir::toNativeSeparators(folder), systemError(errno));
+        return false;
+    }
+    return true;
+}
+
+RestoreTarget::Outcome RestoreTarget::write(zipreader *reader, const zipreader_entry *entry,
+                                            const Progress &progress, QString *reason)
+{
+    const char *name = reinterpret_cast<const char *>(entry->name);
+    const size_t length = entry->name_length;
+    if (!safeextract_is_safe_name(name, length)) {
+        *reason = tr("its name leads outside the target folder");
+        return NotRestored;
+    }
+    const mode_t type = mode_t(entry->unix_mode) & S_IFMT;
+    if (type == S_IFLNK) {
+        *reason = tr("it is a symbolic link, which restore does not create");
+        return NotRestored;
+    }
+    const bool folder = name[length - 1] == '/' || type == S_IFDIR;
+    if (type != 0 && type != S_IFREG && type != S_IFDIR) {
+        *reason = tr("it is not a regular file or folder");
+        return NotRestored;
+    }
+    const char *slash = nullptr;
+    for (size_t i = length; i > 0 && !folder && !slash; --i) {
+        if (name[i - 1] == '/')
+            slash = name + i - 1;
+    }
+    const size_t folderLength = folder ? length : slash ? size_t(slash - name) : 0;
+    const int parent = safeextract_open_folders(m_root, name, folderLength);
+    if (parent < 0) {
+        const int error = errno;
+        *reason = error == ELOOP || error == ENOTDIR
+                      ? tr("a folder on its way is a link or a file")
+                      : tr("its folder cannot be made: %1").arg(systemError(error));
+        return NotRestored;
+    }
+    Outcome outcome = Restored;
+    if (!folder) {
+        const char *base = slash ? slash + 1 : name;
+        outcome = writeFile(reader, entry, parent, QByteArray(base, name + length - base), progress,
+                            reason);
+    }
+    ::close(parent);
+    return outcome;
+}
+
+bool RestoreTarget::finalName(int parent, const QByteArray &base, qint64 entryTime,
+                              QByteArray *name, bool *replace, QString *reason) const
+{
+    *name = base;
+    *replace = false;
+    struct stat existing;
+    if (::fstatat(parent, base.constData(), &existing, AT_SYMLINK_NOFOLLOW) != 0)
+        return true;
+    if (S_ISLNK(existing.st_mode)) {
+        *reason = tr("a symbolic link is in its place");
+        return false;
+    }
+    if (!S_ISREG(existing.st_mode)) {
+        *reason = tr("something other than a file is in its place");
+        return false;
+    }
+    switch (m_existing) {
+    case ExistingFiles::Skip:
+        *reason = tr("the file exists and was kept");
+        return false;
+    case ExistingFiles::Older:
+        if (existing.st_mtime >= entryTime) {
+            *reason = tr("the existing file is not older and was kept");
+            return false;
+        }
+        *replace = true;
+        return true;
+    case ExistingFiles::Overwrite:
+        *replace = true;
+        return true;
+    case ExistingFiles::Rename:
+        for (int number = 1; number < 100000; ++number) {
+            *name = numberedName(base, number);
+            if (::fstatat(parent, name->constData(), &existing, AT_SYMLINK_NOFOLLOW) != 0 &&
+                errno == ENOENT)
+                return true;
+        }
+        *reason = tr("no free name was found beside the existing file");
+        return false;
+    }
+    return false;
+}
+
+RestoreTarget::Outcome RestoreTarget::writeFile(zipreader *reader, const zipreader_entry *entry,
+                                                int parent, const QByteArray &base,
+                                                const Progress &progress, QString *reason)
+{
+    const qint64 entryTime = safeextract_entry_time(entry);
+    QByteArray name;
+    bool replace = false;
+    if (!finalName(parent, base, entryTime, &name, &replace, reason))
+        return NotRestored;
+
+    static std::atomic_uint serial{0};
+    QByteArray temporary;
+    WriteContext context;
+    context.cancel = m_cancel;
+    context.progress = &progress;
+    for (int attempt = 0; context.fd < 0 && attempt < 100; ++attempt) {
+        temporary = ".vwrestore-" + QByteArray::number(qint64(::getpid())) + '-' +
+                    QByteArray::number(serial++) + ".tmp";
+        context.fd = ::openat(parent, temporary.constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (context.fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (context.fd < 0) {
+        *reason = tr("the file cannot be written: %1").arg(systemError(errno));
+        return NotRestored;
+    }
+    const int status = zipreader_extract(reader, entry, writeToFile, &context);
+    Outcome outcome = Restored;
+    if (status == ZIPREADER_ERROR_STOPPED && m_cancel && m_cancel->load()) {
+        outcome = Cancelled;
+    } else if (status == ZIPREADER_ERROR_STOPPED) {
+        *reason = tr("the file cannot be written: %1").arg(systemError(context.error));
+        outcome = NotRestored;
+    } else if (status != ZIPREADER_OK) {
+        *reason = QString::fromUtf8(zipreader_error_text(status)) + QStringLiteral(": ") +
+                  QString::fromUtf8(zipreader_error_detail(reader));
+        outcome = NotRestored;
+    }
+    const struct timespec times[2] = {{time_t(entryTime), 0}, {time_t(entryTime), 0}};
+    if (outcome == Restored && (::fchmod(context.fd, safeextract_file_mode(entry, m_umask)) != 0 ||
+                                ::futimens(context.fd, times) != 0)) {
+        *reason = tr("its time or permissions cannot be set: %1").arg(systemError(errno));
+        outcome = NotRestored;
+    }
+    if (::close(context.fd) != 0 && outcome == Restored) {
+        *reason = tr("the file cannot be written: %1").arg(systemError(errno));
+        outcome = NotRestored;
+    }
+    if (outcome == Restored) {
+        // Without replacing, a file that appeared in the meantime is kept.
+        const int renamed = ::renameat2(parent, temporary.constData(), parent, name.constData(),
+                                        replace ? 0 : RENAME_NOREPLACE);
+        if (renamed != 0) {
+            *reason = errno == EEXIST
+                          ? tr("the file exists and was kept")
+                          : tr("the file cannot be written: %1").arg(systemError(errno));
+            outcome = NotRestored;
+        }
+    }
+    if (outcome != Restored)
+        ::unlinkat(parent, temporary.constData(), 0);
+    return outcome;
+}

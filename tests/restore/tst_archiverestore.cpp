@@ -1,0 +1,430 @@
+#include "filetree.h"
+#include "restore/archiverestore.h"
+#include "testsupport.h"
+#include "zipbytes.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QtTest>
+#include <sys/stat.h>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(ExistingFiles)
+
+// Restores archives the test writes itself into a folder inside a sandbox;
+// whatever an archive holds, nothing may appear in the sandbox outside the
+// target folder.
+class TestArchiveRestore : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void restoresTimesAndPermissions();
+    void refusesHostileEntries_data();
+    void refusesHostileEntries();
+    void refusesLinksInTheTarget_data();
+    void refusesLinksInTheTarget();
+    void existingFiles_data();
+    void existingFiles();
+    void passwords_data();
+    void passwords();
+    void cancelLeavesNoPartialFile();
+    void selection_data();
+    void selection();
+    void unreadableArchive();
+    void targetFolder_data();
+    void targetFolder();
+
+private:
+    QString writeArchive(const ZipBytes &zip);
+    RestoreReport restoreAll(ArchiveRestore::Result expected,
+                             ExistingFiles existing = ExistingFiles::Skip);
+    // Everything in the sandbox outside the target folder.
+    Tree outside() const;
+
+    QTemporaryDir *m_sandbox = nullptr;
+    QString m_archive;
+    QString m_target;
+};
+
+void TestArchiveRestore::initTestCase()
+{
+    ::umask(022);
+}
+
+void TestArchiveRestore::init()
+{
+    m_sandbox = new QTemporaryDir;
+    QVERIFY(m_sandbox->isValid());
+    m_target = m_sandbox->path() + QStringLiteral("/target");
+    m_archive = m_sandbox->path() + QStringLiteral("/archive.zip");
+    QVERIFY(QDir().mkpath(m_sandbox->path() + QStringLiteral("/elsewhere")));
+}
+
+void TestArchiveRestore::cleanup()
+{
+    delete m_sandbox;
+    m_sandbox = nullptr;
+}
+
+QString TestArchiveRestore::writeArchive(const ZipBytes &zip)
+{
+    if (!writeFile(m_archive, zip.bytes()))
+        return QString();
+    return m_archive;
+}
+
+RestoreReport TestArchiveRestore::restoreAll(ArchiveRestore::Result expected,
+                                             ExistingFiles existing)
+{
+    ArchiveRestore restore(m_archive);
+    QString error;
+    RestoreReport report;
+    if (!restore.open(&error)) {
+        QTest::qFail(qPrintable(error), __FILE__, __LINE__);
+        return report;
+    }
+    RestoreRequest request;
+    request.target = m_target;
+    request.existing = existing;
+    const ArchiveRestore::Result result =
+        restore.restore(request, nullptr, ArchiveRestore::Progress(), &report, &error);
+    if (result != expected)
+        QTest::qFail(qPrintable(QStringLiteral("result %1: %2").arg(result).arg(error)), __FILE__,
+                     __LINE__);
+    return report;
+}
+
+Tree TestArchiveRestore::outside() const
+{
+    Tree tree = collectTree(m_sandbox->path());
+    for (auto it = tree.begin(); it != tree.end();) {
+        if (it.key().startsWith("target/") || it.key() == "archive.zip")
+            it = tree.erase(it);
+        else
+            ++it;
+    }
+    return tree;
+}
+
+void TestArchiveRestore::restoresTimesAndPermissions()
+{
+    ZipBytes zip;
+    zip.add({"run.sh", "#!/bin/sh\n", 0100775});
+    zip.add({"folder/", QByteArray(), 040755});
+    zip.add({"folder/deep/secret.txt", "secret", 0100600});
+    zip.add({"nomode.txt", "plain", 0});
+    QVERIFY(!writeArchive(zip).isEmpty());
+    const RestoreReport report = restoreAll(ArchiveRestore::Finished);
+    QCOMPARE(report.notRestored.size(), 0);
+    QCOMPARE(report.restored, 3);
+    ArchiveRestore restore(m_archive);
+    QString error;
+    QVERIFY(restore.open(&error));
+    const qint64 time = restore.entries().at(0).modified;
+    const Tree got = collectTree(m_target);
+    const Tree expected{{"run.sh", {"#!/bin/sh\n", 0755, time}},
+                        {"folder/deep/secret.txt", {"secret", 0600, time}},
+                        {"nomode.txt", {"plain", 0644, time}}};
+    QVERIFY2(got == expected, describe(got).constData());
+}
+
+void TestArchiveRestore::refusesHostileEntries_data()
+{
+    QTest::addColumn<ZipBytes::Entry>("entry");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("climbs out") << ZipBytes::Entry{"../elsewhere/x.txt", "out"}
+                                << QStringLiteral("outside the target");
+    QTest::newRow("climbs out in the middle") << ZipBytes::Entry{"a/../../elsewhere/x.txt", "out"}
+                                              << QStringLiteral("outside the target");
+    QTest::newRow("absolute name")
+        << ZipBytes::Entry{"/tmp/x.txt", "out"} << QStringLiteral("outside the target");
+    QTest::newRow("zero byte in the name")
+        << ZipBytes::Entry{QByteArray("a\0b", 3), "out"} << QStringLiteral("outside the target");
+    QTest::newRow("link entry") << ZipBytes::Entry{"lnk", "../elsewhere", 0120777}
+                                << QStringLiteral("symbolic link");
+    QTest::newRow("device entry") << ZipBytes::Entry{"dev", "", 0060644}
+                                  << QStringLiteral("not a regular file");
+    QTest::newRow("bad CRC") << ZipBytes::Entry{"bad.txt", "some data", 0100644, 1}
+                             << QStringLiteral("CRC");
+    QTest::newRow("size larger than the data")
+        << ZipBytes::Entry{"lies.txt", "some data", 0100644, 0, 4} << QString();
+    QTest::newRow("size smaller than the data")
+        << ZipBytes::Entry{"lies.txt", "some data", 0100644, 0, -4} << QString();
+}
+
+void TestArchiveRestore::refusesHostileEntries()
+{
+    QFETCH(ZipBytes::Entry, entry);
+    QFETCH(QString, reason);
+    ZipBytes zip;
+    zip.add({"before.txt", "before"});
+    zip.add(entry);
+    zip.add({"after.txt", "after"});
+    QVERIFY(!writeArchive(zip).isEmpty());
+    const RestoreReport report = restoreAll(ArchiveRestore::Finished);
+    QCOMPARE(report.notRestored.size(), 1);
+    QCOMPARE(report.notRestored.at(0).name, entry.name);
+    QVERIFY2(report.notRestored.at(0).reason.contains(reason),
+             qPrintable(report.notRestored.at(0).reason));
+    QCOMPARE(report.restored, 2);
+    QCOMPARE(collectTree(m_target).keys(), QList<QByteArray>({"after.txt", "before.txt"}));
+    QCOMPARE(outside(), Tree());
+}
+
+void TestArchiveRestore::refusesLinksInTheTarget_data()
+{
+    QTest::addColumn<QByteArray>("link");
+    QTest::addColumn<QByteArray>("pointsTo");
+    QTest::addColumn<QByteArray>("entry");
+    QTest::newRow("folder on the way")
+        << QByteArray("sub") << QByteArray("../elsewhere") << QByteArray("sub/x.txt");
+    QTest::newRow("folder deeper on the way")
+        << QByteArray("a/sub") << QByteArray("../../elsewhere") << QByteArray("a/sub/b/x.txt");
+    QTest::newRow("the file itself")
+        << QByteArray("x.txt") << QByteArray("../elsewhere/x.txt") << QByteArray("x.txt");
+}
+
+void TestArchiveRestore::refusesLinksInTheTarget()
+{
+    QFETCH(QByteArray, link);
+    QFETCH(QByteArray, pointsTo);
+    QFETCH(QByteArray, entry);
+    QVERIFY(QDir().mkpath(m_target + QStringLiteral("/a")));
+    QVERIFY(writeFile(m_sandbox->path() + QStringLiteral("/elsewhere/x.txt"), "kept"));
+    const QByteArray linkPath = QFile::encodeName(m_target) + '/' + link;
+    QCOMPARE(::symlink(pointsTo.constData(), linkPath.constData()), 0);
+    ZipBytes zip;
+    zip.add({entry, "written"});
+    QVERIFY(!writeArchive(zip).isEmpty());
+    // Not even overwriting may write through a link.
+    const RestoreReport report = restoreAll(ArchiveRestore::Finished, ExistingFiles::Overwrite);
+    QCOMPARE(report.notRestored.size(), 1);
+    QCOMPARE(report.notRestored.at(0).name, entry);
+    QVERIFY(report.notRestored.at(0).reason.contains(QLatin1String("link")));
+    const Tree expected{{"elsewhere/x.txt", {"kept", kFileMode, 0}}};
+    Tree got = outside();
+    for (Extracted &file : got) {
+        file.mode = kFileMode;
+        file.modified = 0;
+    }
+    QVERIFY2(got == expected, describe(got).constData());
+}
+
+void TestArchiveRestore::existingFiles_data()
+{
+    QTest::addColumn<ExistingFiles>("existing");
+    QTest::addColumn<int>("existingAge"); // seconds before the entry's time
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QList<QByteArray>>("names");
+    QTest::addColumn<bool>("named");
+    const QList<QByteArray> one{"f.txt"};
+    QTest::newRow("skip") << ExistingFiles::Skip << 3600 << QByteArray("old") << one << true;
+    QTest::newRow("overwrite a newer file")
+        << ExistingFiles::Overwrite << -3600 << QByteArray("new") << one << false;
+    QTest::newRow("older: the file is older")
+        << ExistingFiles::Older << 3600 << QByteArray("new") << one << false;
+    QTest::newRow("older: the file is newer")
+        << ExistingFiles::Older << -3600 << QByteArray("old") << one << true;
+    QTest::newRow("older: the same time")
+        << ExistingFiles::Older << 0 << QByteArray("old") << one << true;
+    QTest::newRow("rename") << ExistingFiles::Rename << 3600 << QByteArray("old")
+                            << QList<QByteArray>({"f (1).txt", "f (2).txt", "f.txt"}) << false;
+}
+
+void TestArchiveRestore::existingFiles()
+{
+    QFETCH(ExistingFiles, existing);
+    QFETCH(int, existingAge);
+    QFETCH(QByteArray, content);
+    QFETCH(QList<QByteArray>, names);
+    QFETCH(bool, named);
+    ZipBytes zip;
+    zip.add({"f.txt", "new"});
+    QVERIFY(!writeArchive(zip).isEmpty());
+    ArchiveRestore restore(m_archive);
+    QString error;
+    QVERIFY(restore.open(&error));
+    const qint64 entryTime = restore.entries().at(0).modified;
+    QVERIFY(writeFile(m_target + QStringLiteral("/f.txt"), "old"));
+    QFile file(m_target + QStringLiteral("/f.txt"));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::fromSecsSinceEpoch(entryTime - existingAge),
+                             QFileDevice::FileModificationTime));
+    file.close();
+    if (existing == ExistingFiles::Rename)
+        QVERIFY(writeFile(m_target + QStringLiteral("/f (1).txt"), "older copy"));
+
+    const RestoreReport report = restoreAll(ArchiveRestore::Finished, existing);
+    QCOMPARE(report.notRestored.size(), named ? 1 : 0);
+    QCOMPARE(report.restored, named ? 0 : 1);
+    const Tree got = collectTree(m_target);
+    QCOMPARE(got.keys(), names);
+    QCOMPARE(got.value("f.txt").content, content);
+    if (existing == ExistingFiles::Rename) {
+        QCOMPARE(got.value("f (1).txt").content, QByteArray("older copy"));
+        QCOMPARE(got.value("f (2).txt").content, QByteArray("new"));
+    }
+}
+
+void TestArchiveRestore::passwords_data()
+{
+    QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<int>("result");
+    QTest::newRow("right") << QByteArray("s3cret \xc3\xa9") << int(ArchiveRestore::Finished);
+    QTest::newRow("wrong") << QByteArray("s3cret") << int(ArchiveRestore::WrongPassword);
+    QTest::newRow("none") << QByteArray() << int(ArchiveRestore::WrongPassword);
+}
+
+void TestArchiveRestore::passwords()
+{
+    QFETCH(QByteArray, password);
+    QFETCH(int, result);
+    const QString source = m_sandbox->path() + QStringLiteral("/source");
+    QVERIFY(writeFile(source + QStringLiteral("/a.txt"), "alpha"));
+    QVERIFY(writeFile(source + QStringLiteral("/b/c.txt"), QByteArray(10000, 'c')));
+    QProcess zip;
+    zip.setWorkingDirectory(source);
+    zip.start(QStringLiteral("zip"),
+              {QStringLiteral("-qr"), QStringLiteral("-P"), QString::fromUtf8("s3cret \xc3\xa9"),
+               m_archive, QStringLiteral(".")});
+    QVERIFY(zip.waitForFinished());
+    QCOMPARE(zip.exitCode(), 0);
+    ArchiveRestore restore(m_archive);
+    QString error;
+    QVERIFY(restore.open(&error));
+    QVERIFY(restore.isEncrypted());
+    if (!password.isEmpty())
+        restore.setPassword(password);
+    RestoreRequest request;
+    request.target = m_target;
+    RestoreReport report;
+    QCOMPARE(int(restore.restore(request, nullptr, ArchiveRestore::Progress(), &report, &error)),
+             result);
+    if (result == ArchiveRestore::Finished) {
+        QCOMPARE(report.notRestored.size(), 0);
+        QCOMPARE(collectTree(m_target).value("b/c.txt").content, QByteArray(10000, 'c'));
+    } else {
+        // Told before anything was written: not even the target was made.
+        QVERIFY(error.contains(QLatin1String("password")));
+        QVERIFY(!QFileInfo::exists(m_target));
+    }
+}
+
+void TestArchiveRestore::cancelLeavesNoPartialFile()
+{
+    ZipBytes zip;
+    zip.add({"first.txt", "first"});
+    zip.add({"big.bin", QByteArray(1024 * 1024, 'b')});
+    zip.add({"after.txt", "after"});
+    QVERIFY(!writeArchive(zip).isEmpty());
+    ArchiveRestore restore(m_archive);
+    QString error;
+    QVERIFY(restore.open(&error));
+    std::atomic_bool cancel{false};
+    qint64 writtenWhenCancelled = 0;
+    // Cancelled in the middle of the large entry, as a Cancel button would.
+    const ArchiveRestore::Progress progress = [&](const ArchiveEntry &entry, qint64 written) {
+        if (entry.name == "big.bin" && !cancel.load()) {
+            writtenWhenCancelled = written;
+            cancel.store(true);
+        }
+    };
+    RestoreRequest request;
+    request.target = m_target;
+    RestoreReport report;
+    QCOMPARE(restore.restore(request, &cancel, progress, &report, &error),
+             ArchiveRestore::Finished);
+    QVERIFY(report.cancelled);
+    QVERIFY(writtenWhenCancelled > 0 && writtenWhenCancelled < 1024 * 1024);
+    QCOMPARE(report.restored, 1);
+    QDir target(m_target);
+    QCOMPARE(target.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList({QStringLiteral("first.txt")}));
+}
+
+void TestArchiveRestore::selection_data()
+{
+    QTest::addColumn<QList<QByteArray>>("selection");
+    QTest::addColumn<QList<QByteArray>>("restored");
+    QTest::newRow("all") << QList<QByteArray>()
+                         << QList<QByteArray>({"a.txt", "dir/x.txt", "dir/y/z.txt", "dirt.txt"});
+    QTest::newRow("one file") << QList<QByteArray>({"a.txt"}) << QList<QByteArray>({"a.txt"});
+    QTest::newRow("a folder, not its namesakes")
+        << QList<QByteArray>({"dir"}) << QList<QByteArray>({"dir/x.txt", "dir/y/z.txt"});
+    QTest::newRow("a folder with its slash")
+        << QList<QByteArray>({"dir/y/"}) << QList<QByteArray>({"dir/y/z.txt"});
+    QTest::newRow("two") << QList<QByteArray>({"dirt.txt", "dir/y"})
+                         << QList<QByteArray>({"dir/y/z.txt", "dirt.txt"});
+    QTest::newRow("nothing matches") << QList<QByteArray>({"di"}) << QList<QByteArray>();
+}
+
+void TestArchiveRestore::selection()
+{
+    QFETCH(QList<QByteArray>, selection);
+    QFETCH(QList<QByteArray>, restored);
+    ZipBytes zip;
+    for (const char *name : {"a.txt", "dir/x.txt", "dir/y/z.txt", "dirt.txt"})
+        zip.add({name, name});
+    QVERIFY(!writeArchive(zip).isEmpty());
+    ArchiveRestore restore(m_archive);
+    QString error;
+    QVERIFY(restore.open(&error));
+    RestoreRequest request;
+    request.target = m_target;
+    request.selection = selection;
+    RestoreReport report;
+    QCOMPARE(restore.restore(request, nullptr, ArchiveRestore::Progress(), &report, &error),
+             ArchiveRestore::Finished);
+    QCOMPARE(collectTree(m_target).keys(), restored);
+}
+
+void TestArchiveRestore::unreadableArchive()
+{
+    QVERIFY(writeFile(m_archive, "this is no archive at all"));
+    ArchiveRestore restore(m_archive);
+    QString error;
+    QVERIFY(!restore.open(&error));
+    QVERIFY(error.contains(QDir::toNativeSeparators(m_archive)));
+    ArchiveRestore missing(m_sandbox->path() + QStringLiteral("/none.zip"));
+    QVERIFY(!missing.open(&error));
+}
+
+void TestArchiveRestore::targetFolder_data()
+{
+    QTest::addColumn<QString>("target"); // below the sandbox
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("made when missing") << QStringLiteral("new/deeper") << true;
+    // The target is the user's choice: a link on the way to it is followed.
+    QTest::newRow("reached through a link") << QStringLiteral("link/new") << true;
+    QTest::newRow("a file in the way") << QStringLiteral("file/new") << false;
+}
+
+void TestArchiveRestore::targetFolder()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, usable);
+    QCOMPARE(::symlink("elsewhere", QFile::encodeName(m_sandbox->path() + "/link").constData()), 0);
+    QVERIFY(writeFile(m_sandbox->path() + QStringLiteral("/file"), "a file"));
+    ZipBytes zip;
+    zip.add({"a.txt", "alpha"});
+    QVERIFY(!writeArchive(zip).isEmpty());
+    ArchiveRestore restore(m_archive);
+    QString error;
+    QVERIFY(restore.open(&error));
+    RestoreRequest request;
+    request.target = m_sandbox->path() + QLatin1Char('/') + target;
+    RestoreReport report;
+    const ArchiveRestore::Result result =
+        restore.restore(request, nullptr, ArchiveRestore::Progress(), &report, &error);
+    QCOMPARE(result, usable ? ArchiveRestore::Finished : ArchiveRestore::TargetUnusable);
+    QCOMPARE(readFile(request.target + QStringLiteral("/a.txt")),
+             usable ? QByteArray("alpha") : QByteArray());
+    if (!usable)
+        QVERIFY(error.contains(target));
+}
+
+QTEST_GUILESS_MAIN(TestArchiveRestore)
+#include "tst_archiverestore.moc"
