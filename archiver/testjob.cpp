@@ -1,5 +1,6 @@
 #include "testjob.h"
 
+#include "aes/aescipher.h"
 #include "engine/entryname.h"
 #include "reader/zipreader.h"
 #include "sevenzip.h"
@@ -72,9 +73,10 @@ void TestJob::run()
     } else {
         std::unique_ptr<zipreader, void (*)(zipreader *)> reader(opened, zipreader_close);
         m_report.setArchiveBytes(QFileInfo(path).size());
-        if (m_request.encrypted &&
-            zipreader_set_password(reader.get(), m_request.password.constData(),
-                                   size_t(m_request.password.size())) != ZIPREADER_OK)
+        if (zipreader_add_cipher(reader.get(), aes_cipher()) != ZIPREADER_OK ||
+            (m_request.encrypted &&
+             zipreader_set_password(reader.get(), m_request.password.constData(),
+                                    size_t(m_request.password.size())) != ZIPREADER_OK))
             fail(SEVENZIP_ERROR_NO_RESOURCES, QStringLiteral("Out of memory"));
         else
             testEntries(reader.get());
