@@ -68,7 +68,11 @@ bool ArchiveJob::writeArchive(const ArchivePlan &plan, QIODevice *device)
     if (m_request.selfExtracting && !writeStub(device))
         return false;
     ZipWriter writer(device);
-    if (!writer.open(m_request.encrypted ? m_request.password : QByteArray()))
+    const ZipWriter::Encryption encryption =
+        m_request.encryption == ArchiveRequest::Encryption::Aes256
+            ? ZipWriter::Encryption::Aes256
+            : ZipWriter::Encryption::ZipCrypto;
+    if (!writer.open(m_request.encrypted ? m_request.password : QByteArray(), encryption))
         return fail(SEVENZIP_ERROR_CANNOT_WRITE, writer.errorString());
     CompressionPool pool(plan, m_progress);
     QString error;

@@ -31,8 +31,15 @@ struct ArchiveRequest
     // Write a self-extracting archive with this module in front.
     bool selfExtracting = false;
     QString sfxModule;
-    // ZipCrypto with exactly these bytes (the UTF-8 form of the password);
+    // Encrypted with exactly these bytes (the UTF-8 form of the password);
     // for "t" the password that encrypted entries are read with.
     bool encrypted = false;
     QByteArray password;
+    // How "a" encrypts: ZipCrypto, or WinZip AES-256 with -mem=AES256.
+    enum class Encryption
+    {
+        ZipCrypto,
+        Aes256
+    };
+    Encryption encryption = Encryption::ZipCrypto;
 };

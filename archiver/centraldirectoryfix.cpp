@@ -15,6 +15,9 @@ constexpr int kZip64EndSize = 56;
 constexpr int kEntrySize = 46;
 constexpr quint16 kZip64Version = 45;
 constexpr quint16 kMadeByUnix = (3 << 8) | kZip64Version;
+constexpr quint16 kAesField = 0x9901;
+constexpr quint16 kEncryptedFlag = 0x0001;
+constexpr quint16 kAesMethod = 99;
 
 quint64 readLe(const char *data, int bytes)
 {
@@ -43,17 +46,40 @@ bool writeAt(QIODevice *device, qint64 offset, const QByteArray &data)
     return device->seek(offset) && device->write(data) == data.size();
 }
 
+// Whether the entry at `entry` (whose whole record lies in `end`) carries the
+// WinZip AES extra field.
+bool hasAesField(const char *entry, const char *end)
+{
+    const char *field = entry + kEntrySize + readLe(entry + 28, 2);
+    const char *fieldsEnd = field + readLe(entry + 30, 2);
+    if (fieldsEnd > end)
+        return false;
+    while (field + 4 <= fieldsEnd) {
+        if (readLe(field, 2) == kAesField)
+            return true;
+        field += 4 + readLe(field + 2, 2);
+    }
+    return false;
+}
+
 // Fixes the version fields of every entry that has the writer's Zip64
-// marking. Returns true when something changed.
+// marking, and marks entries with the AES extra field as encrypted with
+// method 99. Returns true when something changed.
 bool fixEntries(QByteArray *directory)
 {
     bool changed = false;
     qsizetype at = 0;
     char *data = directory->data();
+    const char *end = data + directory->size();
     while (at + kEntrySize <= directory->size() && readLe(data + at, 4) == kEntrySignature) {
         if (readLe(data + at + 4, 2) == kZip64Version) {
             writeLe16(data + at + 4, kMadeByUnix);
             writeLe16(data + at + 6, kZip64Version);
+            changed = true;
+        }
+        if (hasAesField(data + at, end)) {
+            writeLe16(data + at + 8, quint16(readLe(data + at + 8, 2) | kEncryptedFlag));
+            writeLe16(data + at + 10, kAesMethod);
             changed = true;
         }
         at += kEntrySize + qsizetype(readLe(data + at + 28, 2) + readLe(data + at + 30, 2) +

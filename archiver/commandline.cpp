@@ -170,8 +170,14 @@ bool CommandLine::parseSwitch(const QString &token, ArchiveRequest *request, QSt
         request->listEncoding = ArchiveRequest::ListEncoding::Bytes;
         return true;
     }
-    if (name.compare(QLatin1String("mem=ZipCrypto"), Qt::CaseInsensitive) == 0)
+    if (name.compare(QLatin1String("mem=ZipCrypto"), Qt::CaseInsensitive) == 0) {
+        request->encryption = ArchiveRequest::Encryption::ZipCrypto;
         return true;
+    }
+    if (name.compare(QLatin1String("mem=AES256"), Qt::CaseInsensitive) == 0) {
+        request->encryption = ArchiveRequest::Encryption::Aes256;
+        return true;
+    }
     if (name.startsWith(QLatin1String("sfx"), Qt::CaseInsensitive)) {
         request->selfExtracting = true;
         const QString module = unixSeparators(name.mid(3));

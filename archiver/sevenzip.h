@@ -7,18 +7,21 @@
  * Command line (8-bit text; valid UTF-8 is read as UTF-8, anything else as
  * Shift-JIS):
  *
- *   a -tzip "<archive>" -r- [-p<password>] [-mem=ZipCrypto] [-scsUTF-8] "<base>\" @"<list>"
- *   a -sfx[<module>] "<archive>" -r- [-p<password>] [-scsUTF-8] "<base>\" @"<list>"
- *   t "<archive>" [-p<password>]
+ *   a -tzip "<archive>" -r- [-p<password>] [-mem=ZipCrypto|-mem=AES256] [-scsUTF-8] "<base>\"
+ * @"<list>" a -sfx[<module>] "<archive>" -r- [-p<password>] [-mem=ZipCrypto|-mem=AES256]
+ * [-scsUTF-8] "<base>\" @"<list>" t "<archive>" [-p<password>]
  *
  * "t" reads every entry of a ZIP or self-extracting archive completely,
  * decrypting encrypted entries with the password, and checks each entry's
- * size and CRC. It returns SEVENZIP_OK when all are right; otherwise the code
- * of the first failure (SEVENZIP_ERROR_CANNOT_READ_ARCHIVE, _NOT_ARCHIVE,
- * _DAMAGED_HEADERS, _DAMAGED_DATA, _WRONG_PASSWORD, _UNSUPPORTED), with the
- * first damaged entry named in the report's "Error:" line and every damaged
- * entry listed under "Damaged:". The switches -tzip, -r-, -mem=... and -scs...
- * are accepted and change nothing; a list file or base folder is an error.
+ * size and CRC (for WinZip AES entries their authentication code). It returns SEVENZIP_OK when all
+ * are right; otherwise the code of the first failure (SEVENZIP_ERROR_CANNOT_READ_ARCHIVE,
+ * _NOT_ARCHIVE, _DAMAGED_HEADERS, _DAMAGED_DATA, _WRONG_PASSWORD, _UNSUPPORTED), with the first
+ * damaged entry named in the report's "Error:" line and every damaged entry listed under
+ * "Damaged:". The switches -tzip, -r-, -mem=... and -scs... are accepted and change nothing; a list
+ * file or base folder is an error.
+ *
+ * -mem=AES256 encrypts as WinZip AES-256 (AE-2), which 7-Zip, WinZip and
+ * bsdtar read; -mem=ZipCrypto (the default) as classic ZIP encryption.
  *
  * Tokens are separated by blanks; a double-quoted stretch may hold blanks and
  * a doubled quote inside it stands for one quote; a backslash is always a

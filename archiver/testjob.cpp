@@ -1,5 +1,6 @@
 #include "testjob.h"
 
+#include "aes/aescipher.h"
 #include "engine/entryname.h"
 #include "reader/zipreader.h"
 #include "sevenzip.h"
@@ -74,9 +75,10 @@ zipreader *TestJob::openReader()
              QStringLiteral("Cannot open the archive: ") + readerError(status, detail));
         return nullptr;
     }
-    if (m_request.encrypted &&
-        zipreader_set_password(opened, m_request.password.constData(),
-                               size_t(m_request.password.size())) != ZIPREADER_OK) {
+    if (zipreader_add_cipher(opened, aes_cipher()) != ZIPREADER_OK ||
+        (m_request.encrypted &&
+         zipreader_set_password(opened, m_request.password.constData(),
+                                size_t(m_request.password.size())) != ZIPREADER_OK)) {
         zipreader_close(opened);
         fail(SEVENZIP_ERROR_NO_RESOURCES, QStringLiteral("Out of memory"));
         return nullptr;

@@ -4,6 +4,8 @@
 #include "engine/entryname.h"
 
 #include <QIODevice>
+#include <QtEndian>
+#include <cstring>
 #include <ctime>
 #include <quazip/zip.h>
 #include <sys/stat.h>
@@ -14,6 +16,11 @@ constexpr uLong kMadeByUnix = (3u << 8) | 30u;
 constexpr qint64 kZip32Limit = 0xFFFFFFFFLL;
 constexpr qint64 kWriteLimit = 1024 * 1024 * 1024;
 constexpr quint16 kExtendedTimestamp = 0x5455;
+constexpr qint64 kEncryptPiece = 1024 * 1024;
+constexpr quint32 kLocalSignature = 0x04034b50;
+constexpr int kLocalFlagsAt = 6;
+constexpr quint16 kEncryptedFlag = 0x0001;
+constexpr quint16 kAesMethod = 99;
 
 // DOS date and time fields in local time, held within what they can express.
 tm_zip dosTime(qint64 seconds)
@@ -69,9 +76,10 @@ ZipWriter::~ZipWriter()
         m_zip.close();
 }
 
-bool ZipWriter::open(const QByteArray &password)
+bool ZipWriter::open(const QByteArray &password, Encryption encryption)
 {
     m_password = password;
+    m_aes = !password.isEmpty() && encryption == Encryption::Aes256;
     m_zip.setAutoClose(false);
     m_zip.setUtf8Enabled(true);
     m_zip.setDataDescriptorWritingEnabled(false);
@@ -91,7 +99,8 @@ bool ZipWriter::beginEntry(const EntryHeader &header)
     info.tmz_date = dosTime(header.file.modified);
     const quint32 permissions = header.file.mode & 07777;
     info.external_fa = ((S_IFREG | permissions) << 16) | ((permissions & S_IWUSR) ? 0u : 1u);
-    const bool encrypted = !m_password.isEmpty();
+    const bool aes = m_aes;
+    const bool encrypted = !m_password.isEmpty() && !aes;
     // The last byte of the ZipCrypto header lets readers check the password:
     // it is the CRC's top byte, or, with a data descriptor, the time's. An
     // entry whose CRC is not known yet (or is 0, which the writer takes as
@@ -108,16 +117,50 @@ bool ZipWriter::beginEntry(const EntryHeader &header)
     else
         zipClearFlags(file, ZIP_ENCODING_UTF8);
     const QByteArray &name = header.file.name;
-    const QByteArray extra = timestampField(header.file.modified);
+    QByteArray extra = timestampField(header.file.modified);
+    if (aes) {
+        extra += AesEntryEncryption::extraField(header.deflated);
+        m_aesHeaders.append(m_device->pos());
+    }
+    // AE-2 entries record no CRC: the authentication code stands for it.
+    const uLong crc = descriptor || aes ? 0 : uLong(header.crc);
+    const int method = header.deflated && !aes ? Z_DEFLATED : 0;
     const int status = zipOpenNewFileInZip4_64(
         file, name.constData(), &info, extra.constData(), uInt(extra.size()), extra.constData(),
-        uInt(extra.size()), nullptr, header.deflated ? Z_DEFLATED : 0, Z_DEFAULT_COMPRESSION, 1,
-        -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, encrypted ? m_password.constData() : nullptr,
-        descriptor ? 0 : uLong(header.crc), kMadeByUnix, 0, needsZip64(header.file.size) ? 1 : 0);
-    return check(status, QStringLiteral("Cannot add ") + EntryName::display(header.file.name));
+        uInt(extra.size()), nullptr, method, Z_DEFAULT_COMPRESSION, 1, -MAX_WBITS, DEF_MEM_LEVEL,
+        Z_DEFAULT_STRATEGY, encrypted ? m_password.constData() : nullptr, crc, kMadeByUnix, 0,
+        needsZip64(header.file.size) ? 1 : 0);
+    if (!check(status, QStringLiteral("Cannot add ") + EntryName::display(header.file.name)))
+        return false;
+    if (!aes)
+        return true;
+    QByteArray start;
+    if (!m_encryption.start(m_password, &start, &m_error))
+        return false;
+    return writeData(start.constData(), start.size());
 }
 
 bool ZipWriter::write(const char *data, qint64 size)
+{
+    return m_aes ? writeEncrypted(data, size) : writeData(data, size);
+}
+
+bool ZipWriter::writeEncrypted(const char *data, qint64 size)
+{
+    while (size > 0) {
+        const qint64 piece = qMin(size, kEncryptPiece);
+        m_buffer.resize(piece);
+        std::memcpy(m_buffer.data(), data, size_t(piece));
+        m_encryption.encrypt(m_buffer.data(), piece);
+        if (!writeData(m_buffer.constData(), piece))
+            return false;
+        data += piece;
+        size -= piece;
+    }
+    return true;
+}
+
+bool ZipWriter::writeData(const char *data, qint64 size)
 {
     while (size > 0) {
         const qint64 piece = qMin(size, kWriteLimit);
@@ -132,6 +175,12 @@ bool ZipWriter::write(const char *data, qint64 size)
 
 bool ZipWriter::endEntry(qint64 size, quint32 crc)
 {
+    if (m_aes) {
+        const QByteArray code = m_encryption.code();
+        if (!writeData(code.constData(), code.size()))
+            return false;
+        crc = 0;
+    }
     return check(zipCloseFileInZipRaw64(m_zip.getZipFile(), ZPOS64_T(size), uLong(crc)),
                  QStringLiteral("Cannot write the archive"));
 }
@@ -141,12 +190,38 @@ bool ZipWriter::close()
     m_zip.close();
     if (!check(m_zip.getZipError(), QStringLiteral("Cannot finish the archive")))
         return false;
+    if (!markAesEntries())
+        return false;
     QString error;
     if (!CentralDirectoryFix::apply(m_device, &error)) {
         m_error = error;
         return false;
     }
     return true;
+}
+
+bool ZipWriter::markAesEntries()
+{
+    const qint64 end = m_device->size();
+    for (const qint64 at : std::as_const(m_aesHeaders)) {
+        QByteArray head;
+        if (m_device->seek(at))
+            head = m_device->read(kLocalFlagsAt + 4);
+        if (head.size() != kLocalFlagsAt + 4 ||
+            qFromLittleEndian<quint32>(head.constData()) != kLocalSignature) {
+            m_error =
+                QStringLiteral("Cannot mark an encrypted entry: no local header at %1").arg(at);
+            return false;
+        }
+        const quint16 flags = qFromLittleEndian<quint16>(head.constData() + kLocalFlagsAt);
+        qToLittleEndian<quint16>(flags | kEncryptedFlag, head.data() + kLocalFlagsAt);
+        qToLittleEndian<quint16>(kAesMethod, head.data() + kLocalFlagsAt + 2);
+        if (!m_device->seek(at) || m_device->write(head) != head.size()) {
+            m_error = QStringLiteral("Cannot write the archive: ") + m_device->errorString();
+            return false;
+        }
+    }
+    return m_device->seek(end);
 }
 
 bool ZipWriter::needsZip64(qint64 size)

@@ -105,7 +105,9 @@ QString VBackupper::commandLine(const QString &archivePath, const QString &rootF
     QString options;
     if (archive.Encryption) {
         options += passwordSwitch(archive.Password);
-        if (!archive.SelfExtract)
+        if (archive.EncryptionMethod == ArchiveRecord::Cipher::Aes256)
+            options += QStringLiteral(" -mem=AES256");
+        else if (!archive.SelfExtract)
             options += QStringLiteral(" -mem=ZipCrypto");
     }
     if (encoding == ListEncoding::Utf8)

@@ -17,6 +17,20 @@ const QString kNaming = QStringLiteral("Naming");
 const QString kRule = QStringLiteral("Rule");
 const QString kArchive = QStringLiteral("Archive");
 const QString kRetention = QStringLiteral("Retention");
+const QString kEncryptionMethod = QStringLiteral("EncryptionMethod");
+const QString kAes256 = QStringLiteral("AES256");
+
+// "AES256" is AES-256; anything else, the missing key included, ZipCrypto.
+ArchiveRecord::Cipher cipherFromText(const QString &text)
+{
+    return text.compare(kAes256, Qt::CaseInsensitive) == 0 ? ArchiveRecord::Cipher::Aes256
+                                                           : ArchiveRecord::Cipher::ZipCrypto;
+}
+
+QString cipherText(ArchiveRecord::Cipher cipher)
+{
+    return cipher == ArchiveRecord::Cipher::Aes256 ? kAes256 : QStringLiteral("ZipCrypto");
+}
 } // namespace
 
 ProjectFile::ProjectFile(PasswordCipher &cipher) : m_cipher(cipher) {}
@@ -58,6 +72,8 @@ ProjectRecord ProjectFile::read(const QString &fileName) const
     r.archive.Archiver = store.intValue(kArchive, QStringLiteral("Archiver"), 1);
     r.archive.SelfExtract = store.boolValue(kArchive, QStringLiteral("SelfExtract"), false);
     r.archive.Encryption = store.boolValue(kArchive, QStringLiteral("Encryption"), false);
+    // Files written before AES-256 existed (no key) keep meaning ZipCrypto.
+    r.archive.EncryptionMethod = cipherFromText(store.value(kArchive, kEncryptionMethod));
     // Files written before verification existed get it.
     r.archive.Verify = store.boolValue(kArchive, QStringLiteral("Verify"), true);
     r.archive.NotifySuccess = store.boolValue(kArchive, QStringLiteral("NotifySuccess"), false);
@@ -119,6 +135,7 @@ bool ProjectFile::write(const QString &fileName, const ProjectRecord &r)
     store.setInt(kArchive, QStringLiteral("Archiver"), r.archive.Archiver);
     store.setBool(kArchive, QStringLiteral("SelfExtract"), r.archive.SelfExtract);
     store.setBool(kArchive, QStringLiteral("Encryption"), r.archive.Encryption);
+    store.setValue(kArchive, kEncryptionMethod, cipherText(r.archive.EncryptionMethod));
     store.setValue(kArchive, QStringLiteral("Password"),
                    r.archive.Password.isEmpty() ? QString()
                                                 : m_cipher.encryptToText(r.archive.Password));

@@ -24,7 +24,8 @@ bool RuleRecord::operator==(const RuleRecord &other) const
 bool ArchiveRecord::operator==(const ArchiveRecord &other) const
 {
     return Archiver == other.Archiver && SelfExtract == other.SelfExtract &&
-           Encryption == other.Encryption && Password == other.Password && Verify == other.Verify &&
+           Encryption == other.Encryption && EncryptionMethod == other.EncryptionMethod &&
+           Password == other.Password && Verify == other.Verify &&
            NotifySuccess == other.NotifySuccess;
 }
 

@@ -52,6 +52,14 @@ struct ArchiveRecord
     QString Password; // plain text in memory only
     // Read the archive back completely before it counts as written.
     bool Verify = true;
+    // How an encrypted archive is encrypted. ZipCrypto is what older project
+    // files meant; new projects get AES-256 (VProject::newProject).
+    enum class Cipher
+    {
+        ZipCrypto,
+        Aes256
+    };
+    Cipher EncryptionMethod = Cipher::ZipCrypto;
     // A silent run tells the desktop also when it succeeds.
     bool NotifySuccess = false;
 

@@ -51,6 +51,7 @@ bool VProject::newProject()
     }
     r.rebuildLists();
     r.archive.Archiver = 1;
+    r.archive.EncryptionMethod = ArchiveRecord::Cipher::Aes256;
 
     m_record = r;
     markModified();

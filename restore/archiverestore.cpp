@@ -1,6 +1,7 @@
 #include "restore/archiverestore.h"
 
 #include "safeextract.h"
+#include "aescipher.h"
 #include "zipreader.h"
 
 #include <QDir>
@@ -62,6 +63,13 @@ bool ArchiveRestore::open(QString *error)
     char detail[512] = "";
     const int opened = zipreader_open_path(&m_reader, QFile::encodeName(m_archive).constData(),
                                            detail, sizeof detail);
+    // Archives encrypted with AES-256 as well as ZipCrypto.
+    if (opened == ZIPREADER_OK && zipreader_add_cipher(m_reader, aes_cipher()) != ZIPREADER_OK) {
+        *error = tr("%1 cannot be read: %2")
+                     .arg(QDir::toNativeSeparators(m_archive),
+                          QString::fromUtf8(zipreader_error_text(ZIPREADER_ERROR_NO_MEMORY)));
+        return false;
+    }
     if (opened != ZIPREADER_OK) {
         *error = tr("%1 cannot be read: %2")
                      .arg(QDir::toNativeSeparators(m_archive),

@@ -7,7 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-l10n-tools qt6-translations-l10n libgl1-mesa-dev
     libqt6sql6-sqlite
-    libdeflate-dev zlib1g-dev libquazip1-qt6-dev
+    libdeflate-dev zlib1g-dev nettle-dev libquazip1-qt6-dev
     unzip zip 7zip libarchive-tools time
     xvfb xauth imagemagick
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev

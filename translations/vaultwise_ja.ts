@@ -518,6 +518,22 @@ Open this file in a browser:
         <source>Unverified archives are never removed by retention, and incremental backups never build on them.</source>
         <translation>検証していないアーカイブは、保持期間の整理で削除されることはなく、増分バックアップの基にもなりません。</translation>
     </message>
+    <message>
+        <source>&amp;Method</source>
+        <translation>方式(&amp;M)</translation>
+    </message>
+    <message>
+        <source>This password is shorter than 12 characters and easier to guess.</source>
+        <translation>このパスワードは 12 文字より短く、推測されやすくなります。</translation>
+    </message>
+    <message>
+        <source>AES-256 opens in 7-Zip, WinZip, bsdtar and our self-extractor; not in Info-ZIP unzip nor older Windows Explorer.</source>
+        <translation>AES-256 は 7-Zip、WinZip、bsdtar と本プログラムの自己解凍で開けます。Info-ZIP unzip や古い Windows エクスプローラーでは開けません。</translation>
+    </message>
+    <message>
+        <source>ZipCrypto opens in almost every ZIP tool, Windows Explorer and Info-ZIP unzip too, but is weak: its encryption can be broken.</source>
+        <translation>ZipCrypto は Windows エクスプローラーや Info-ZIP unzip を含むほぼすべての ZIP ツールで開けますが、弱い暗号で破られることがあります。</translation>
+    </message>
 </context>
 <context>
     <name>ProjectFile</name>

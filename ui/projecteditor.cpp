@@ -45,6 +45,9 @@ void ProjectEditor::connectControls()
     connect(ui->btnTarget, &QPushButton::clicked, this, &ProjectEditor::onBtnTarget);
     connect(ui->cbSelfExtract, &QCheckBox::toggled, this, &ProjectEditor::onCbSelfExtractToggled);
     connect(ui->cbEncryption, &QCheckBox::toggled, this, &ProjectEditor::onCbEncryptionToggled);
+    connect(ui->cmbEncryptionMethod, &QComboBox::currentIndexChanged, this,
+            &ProjectEditor::showEncryptionNotes);
+    connect(ui->editPassword, &QLineEdit::textChanged, this, &ProjectEditor::showEncryptionNotes);
     // What an unverified archive does not take part in is said only then.
     connect(ui->cbVerify, &QCheckBox::toggled, ui->labelVerifyOff, &QWidget::setHidden);
     connect(ui->btnAuto, &QPushButton::clicked, this, &ProjectEditor::onBtnAuto);
@@ -76,9 +79,14 @@ void ProjectEditor::fillControls()
     ui->cbEncryption->setChecked(m_record.archive.Encryption);
     ui->cbVerify->setChecked(m_record.archive.Verify);
     ui->labelVerifyOff->setVisible(!m_record.archive.Verify);
+    ui->cmbEncryptionMethod->clear();
+    ui->cmbEncryptionMethod->addItem(QStringLiteral("AES-256"), int(ArchiveRecord::Cipher::Aes256));
+    ui->cmbEncryptionMethod->addItem(QStringLiteral("ZipCrypto"),
+                                     int(ArchiveRecord::Cipher::ZipCrypto));
+    ui->cmbEncryptionMethod->setCurrentIndex(
+        ui->cmbEncryptionMethod->findData(int(m_record.archive.EncryptionMethod)));
     ui->editPassword->setText(m_record.archive.Password);
-    ui->editPassword->setEnabled(ui->cbEncryption->isChecked());
-    ui->btnAuto->setEnabled(ui->cbEncryption->isChecked());
+    onCbEncryptionToggled(ui->cbEncryption->isChecked());
 }
 
 void ProjectEditor::fillBaseTemplates()
@@ -162,23 +170,42 @@ void ProjectEditor::onCbEncryptionToggled(bool checked)
 {
     m_ui->editPassword->setEnabled(checked);
     m_ui->btnAuto->setEnabled(checked);
+    m_ui->cmbEncryptionMethod->setEnabled(checked);
+    showEncryptionNotes();
+}
+
+void ProjectEditor::showEncryptionNotes()
+{
+    const Ui::ProjectEditor *ui = m_ui.get();
+    const bool encrypted = ui->cbEncryption->isChecked();
+    ui->labelEncryptionTools->setText(
+        chosenCipher() == ArchiveRecord::Cipher::Aes256
+            ? tr("AES-256 opens in 7-Zip, WinZip, bsdtar and our self-extractor; not in Info-ZIP "
+                 "unzip nor older Windows Explorer.")
+            : tr("ZipCrypto opens in almost every ZIP tool, Windows Explorer and Info-ZIP unzip "
+                 "too, but is weak: its encryption can be broken."));
+    ui->labelEncryptionTools->setVisible(encrypted);
+    ui->labelPasswordShort->setVisible(encrypted &&
+                                       ui->editPassword->text().size() < kShortPassword);
+}
+
+ArchiveRecord::Cipher ProjectEditor::chosenCipher() const
+{
+    return ArchiveRecord::Cipher(m_ui->cmbEncryptionMethod->currentData().toInt());
 }
 
 void ProjectEditor::onBtnAuto()
 {
-    m_ui->editPassword->setText(generatedPassword());
+    m_ui->editPassword->setText(generatedPassword(chosenCipher()));
 }
 
-QString ProjectEditor::generatedPassword()
+QString ProjectEditor::generatedPassword(ArchiveRecord::Cipher cipher)
 {
     static const QLatin1String alphabet("0123456789ACDEFGHJKMNPQRSTUVWXYZ");
-    // 64 random bits, five of them per character.
-    quint64 bits = QRandomGenerator::system()->generate64();
+    const int length = cipher == ArchiveRecord::Cipher::Aes256 ? 20 : 10;
     QString password;
-    for (int i = 0; i < 10; ++i) {
-        password += alphabet.at(int(bits & 31));
-        bits >>= 5;
-    }
+    for (int i = 0; i < length; ++i)
+        password += alphabet.at(int(QRandomGenerator::system()->bounded(32u)));
     return password;
 }
 
@@ -199,6 +226,7 @@ void ProjectEditor::accept()
     r.naming.Target = slashPath(ui->editTarget->text());
     r.archive.SelfExtract = ui->cbSelfExtract->isChecked();
     r.archive.Encryption = ui->cbEncryption->isChecked();
+    r.archive.EncryptionMethod = chosenCipher();
     r.archive.Verify = ui->cbVerify->isChecked();
     r.archive.Password = ui->editPassword->text(); // kept even with encryption off
     QDialog::accept();

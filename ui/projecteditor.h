@@ -30,9 +30,13 @@ public:
     // The edited copy; complete once the dialog was accepted.
     const ProjectRecord &record() const { return m_record; }
 
-    // Ten characters drawn from a cryptographically secure source out of the
-    // 32 characters "0123456789ACDEFGHJKMNPQRSTUVWXYZ".
-    static QString generatedPassword();
+    // Characters drawn from a cryptographically secure source out of the 32
+    // characters "0123456789ACDEFGHJKMNPQRSTUVWXYZ": ten (50 bits) for
+    // ZipCrypto, twenty (100 bits) for AES-256, whose strength would
+    // otherwise be wasted.
+    static QString generatedPassword(ArchiveRecord::Cipher cipher);
+    // Below this length the editor warns (and still accepts the password).
+    static constexpr int kShortPassword = 12;
 
 public slots:
     void accept() override;
@@ -49,6 +53,9 @@ private slots:
     void onCbSelfExtractToggled(bool checked);
     void onCbEncryptionToggled(bool checked);
     void onBtnAuto();
+    // The line under the password: which tools open the chosen method, and
+    // the warning about a short password.
+    void showEncryptionNotes();
     void onHelp();
 
 private:
@@ -58,6 +65,7 @@ private:
     TemplateFields fields() const;
     void pickFolder(QLineEdit *edit, const QString &caption);
     void pickInto(QLineEdit *edit, const QString &start, const QString &answer);
+    ArchiveRecord::Cipher chosenCipher() const;
 
     std::unique_ptr<Ui::ProjectEditor> m_ui;
     VSettings *m_settings;

@@ -4,13 +4,15 @@
  * its own file and extracts it into the folder given with -d (created when
  * missing) or the current one. For encrypted entries it asks for the password
  * and reads it from standard input (without echo on a terminal), checking it
- * before anything is written. Needs nothing but the C library: the archive
- * reader and zlib are linked in.
+ * before anything is written; WinZip AES entries are authenticated before
+ * they get their names. Needs nothing but the C library: the archive reader,
+ * zlib and Nettle are linked in.
  *
  * Exit codes: 0 everything extracted, 1 some entries failed, 2 nothing done
  * (bad arguments, no archive, wrong password).
  */
 
+#include "aescipher.h"
 #include "safeextract.h"
 #include "zipreader.h"
 
@@ -258,6 +260,10 @@ static struct zipreader *open_self(const char *program)
     struct zipreader *archive = NULL;
     if (zipreader_open_path(&archive, "/proc/self/exe", NULL, 0) != ZIPREADER_OK && program != NULL)
         zipreader_open_path(&archive, program, NULL, 0);
+    if (archive != NULL && zipreader_add_cipher(archive, aes_cipher()) != ZIPREADER_OK) {
+        zipreader_close(archive);
+        archive = NULL;
+    }
     return archive;
 }
 

@@ -2,7 +2,8 @@
 # Archive benchmark: our archiver library (through its C entry, driven by
 # vw_archive_driver) against `7zz a -tzip` and Info-ZIP `zip -6` on the same
 # files, in one run. Prints wall time, CPU time, peak memory and archive size
-# of each, and the ratios ours/theirs. A second run adds a 3 GB file to the
+# of each, and the ratios ours/theirs; then the cost of encryption (ours with
+# ZipCrypto and with AES-256 against ours without). A second run adds a 3 GB file to the
 # tree to show that our peak memory stays bounded.
 #
 # Usage: bench/archive/archive-bench.sh [folder with lib7-zip32.so and vw_archive_driver]
@@ -48,7 +49,9 @@ write_lists() {
     sed -e 's|/|\\|g' -e 's|.*|"&"\r|' "$work/names.txt" > "$work/ziplist.lst"
 }
 
-# measure <label> <command...>: runs it under GNU time, stores the figures.
+# measure <label> <archive> <command...>: runs it under GNU time, stores the
+# figures and the archive's size. The archive is left as it is, so that a
+# command that reads it back can be measured too.
 declare -A wall cpu peak size
 measure() {
     local label=$1 archive=$2
@@ -68,9 +71,10 @@ measure() {
     size[$label]=$(stat -c %s "$archive")
 }
 
-# ours <label> <archive> <base folder> <list file>
+# ours <label> <archive> <base folder> <list file> [options]
 ours() {
-    measure "$1" "$2" "$driver" "a -tzip \"$2\" -r- \"$3\\\" @\"$4\" -scsUTF-8"
+    rm -f "$2"
+    measure "$1" "$2" "$driver" "a -tzip \"$2\" -r- ${5:-} \"$3\\\" @\"$4\" -scsUTF-8"
 }
 
 report() {
@@ -111,6 +115,17 @@ echo "ours peak memory: ${peak[ours]} MB (target < 256)"
 verified=$(awk -v a="${wall[ours]}" -v b="${wall[verify]}" 'BEGIN { print a + b }')
 echo "verification: wall ${wall[verify]} s, cpu ${cpu[verify]} s; ours with verification/ours without:" \
      "$(ratio "$verified" "${wall[ours]}") (target <= 1.15)"
+
+# Encryption: the same archive with each method, and read back with it.
+password=bench-password-20ch
+ours zipcrypto "$out/zipcrypto.zip" "$corpus" "$work/ziplist.lst" "-p$password -mem=ZipCrypto"
+ours aes256 "$out/aes256.zip" "$corpus" "$work/ziplist.lst" "-p$password -mem=AES256"
+KEEP_ARCHIVE=1 measure verify-aes256 "$out/aes256.zip" "$driver" "t \"$out/aes256.zip\" -p$password"
+echo
+report ours zipcrypto aes256 verify verify-aes256
+echo "zipcrypto/none: wall $(ratio "${wall[zipcrypto]}" "${wall[ours]}"), cpu $(ratio "${cpu[zipcrypto]}" "${cpu[ours]}")"
+echo "aes256/none:    wall $(ratio "${wall[aes256]}" "${wall[ours]}"), cpu $(ratio "${cpu[aes256]}" "${cpu[ours]}")"
+echo "verification aes256/none: wall $(ratio "${wall[verify-aes256]}" "${wall[verify]}")"
 
 if (( big_mb > 0 )); then
     # Real data rather than zeros: the corpus's libraries repeated. The tree

@@ -333,11 +333,18 @@ void TestSilentBackup::encryptedArchive_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("selfExtract");
     QTest::addColumn<QString>("rootName");
+    QTest::addColumn<bool>("aes");
     QTest::newRow("self-extracting, password with a blank and a quote")
-        << QStringLiteral("a b\"c %1") << true << QString();
+        << QStringLiteral("a b\"c %1") << true << QString() << false;
     // Shift-JIS cannot hold these: the command line must go in UTF-8.
     QTest::newRow("password and root folder outside Shift-JIS")
-        << QStringLiteral("caf\u00e9 \u2713") << false << QStringLiteral("r\u00e9pertoire \u2713");
+        << QStringLiteral("caf\u00e9 \u2713") << false << QStringLiteral("r\u00e9pertoire \u2713")
+        << false;
+    // The run reads the archive back before naming it, so these also show
+    // that verification decrypts AES-256.
+    QTest::newRow("AES-256") << QStringLiteral("a b\"c %1") << false << QString() << true;
+    QTest::newRow("AES-256, self-extracting, password outside Shift-JIS")
+        << QStringLiteral("caf\u00e9 \u2713") << true << QString() << true;
 }
 
 void TestSilentBackup::encryptedArchive()
@@ -347,6 +354,7 @@ void TestSilentBackup::encryptedArchive()
     QFETCH(QString, password);
     QFETCH(bool, selfExtract);
     QFETCH(QString, rootName);
+    QFETCH(bool, aes);
     if (!rootName.isEmpty()) {
         m_root = m_home->path() + QLatin1Char('/') + rootName;
         QVERIFY(writeFile(m_root + QStringLiteral("/a.txt"), "alpha"));
@@ -364,6 +372,8 @@ void TestSilentBackup::encryptedArchive()
         record.rule.FolderNest = true;
         record.archive.SelfExtract = selfExtract;
         record.archive.Encryption = true;
+        record.archive.EncryptionMethod =
+            aes ? ArchiveRecord::Cipher::Aes256 : ArchiveRecord::Cipher::ZipCrypto;
         record.archive.Password = password;
         project.setRecord(record);
         QVERIFY(project.saveAs(projects() + QStringLiteral("/Secret.vwp")));
@@ -374,15 +384,29 @@ void TestSilentBackup::encryptedArchive()
     const QString archive =
         m_backup + (selfExtract ? QStringLiteral("/Daily05.exe") : QStringLiteral("/Daily05.zip"));
     QVERIFY(QFileInfo(archive).isExecutable() == selfExtract);
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"),
-                {QStringLiteral("-t"), QStringLiteral("-P"), password, archive});
-    QVERIFY(unzip.waitForFinished());
-    QCOMPARE(unzip.exitCode(), 0);
-    unzip.start(QStringLiteral("unzip"),
-                {QStringLiteral("-t"), QStringLiteral("-P"), QStringLiteral("wrong"), archive});
-    QVERIFY(unzip.waitForFinished());
-    QVERIFY(unzip.exitCode() != 0);
+    // Info-ZIP unzip reads ZipCrypto only; 7-Zip reads AES-256 and prints
+    // the entry's bytes.
+    const auto opens = [&](const QString &tried) {
+        QProcess reader;
+        if (aes)
+            reader.start(QStringLiteral("7zz"),
+                         {QStringLiteral("e"), QStringLiteral("-so"), QStringLiteral("-p") + tried,
+                          archive, QStringLiteral("a.txt")});
+        else
+            reader.start(QStringLiteral("unzip"), {QStringLiteral("-p"), QStringLiteral("-P"),
+                                                   tried, archive, QStringLiteral("a.txt")});
+        return reader.waitForFinished() && reader.exitCode() == 0 &&
+               reader.readAllStandardOutput() == "alpha";
+    };
+    QVERIFY(opens(password));
+    QVERIFY(!opens(QStringLiteral("wrong")));
+    const QString method = aes ? QStringLiteral("AES-256") : QStringLiteral("ZipCrypto");
+    QProcess listing;
+    listing.start(QStringLiteral("7zz"), {QStringLiteral("l"), QStringLiteral("-slt"),
+                                          QStringLiteral("-p") + password, archive});
+    QVERIFY(listing.waitForFinished());
+    QVERIFY2(QString::fromUtf8(listing.readAllStandardOutput()).contains(method),
+             qPrintable(method));
 }
 
 void TestSilentBackup::startLongRun(QProcess &process, const QString &name)

@@ -49,9 +49,11 @@ bool hasJapanese(const QString &text)
 // without letters ("...", "%1") pass.
 bool onlyNames(const QString &text)
 {
-    static const QStringList names = {"Vaultwise", "OK",   "Ver",        "Qt",  "ZIP",
-                                      "DLL",       "dll",  "exe",        "zip", "vwp",
-                                      "Web",       "tmpl", "libdeflate", "zlib"};
+    static const QStringList names = {"Vaultwise", "OK", "Ver", "Qt", "ZIP", "DLL", "dll", "exe",
+                                      "zip", "vwp", "Web", "tmpl", "libdeflate", "zlib",
+                                      // Encryption methods and the tools that read them.
+                                      "AES", "ZipCrypto", "Zip", "WinZip", "bsdtar", "Info",
+                                      "unzip", "Windows"};
     // Key sequences such as "Ctrl+Alt++" and "F1" (a lone word such as
     // "Help" is a key name too, but here it is a text to translate).
     const QKeySequence keys = QKeySequence::fromString(text, QKeySequence::PortableText);

@@ -2,6 +2,8 @@
 
 #include "externaltool.h"
 
+#include <QDir>
+
 namespace {
 
 QStringList unzipPassword(const QString &password)
@@ -29,15 +31,20 @@ QString failure(const QString &what, const ExternalTool::Result &result)
 
 QString ArchiveCheck::testAll(const QString &archive, const QString &password)
 {
-    QString error = failure(QStringLiteral("unzip -t"),
-                            ExternalTool::run(QStringLiteral("unzip"),
-                                              QStringList{QStringLiteral("-t")} +
-                                                  unzipPassword(password) + QStringList{archive}));
-    if (error.isEmpty())
-        error =
-            failure(QStringLiteral("7zz t"),
-                    ExternalTool::run(QStringLiteral("7zz"),
-                                      {QStringLiteral("t"), sevenZipPassword(password), archive}));
+    const QString error =
+        failure(QStringLiteral("unzip -t"),
+                ExternalTool::run(QStringLiteral("unzip"), QStringList{QStringLiteral("-t")} +
+                                                               unzipPassword(password) +
+                                                               QStringList{archive}));
+    return error.isEmpty() ? testWithoutUnzip(archive, password) : error;
+}
+
+QString ArchiveCheck::testWithoutUnzip(const QString &archive, const QString &password)
+{
+    QString error =
+        failure(QStringLiteral("7zz t"),
+                ExternalTool::run(QStringLiteral("7zz"),
+                                  {QStringLiteral("t"), sevenZipPassword(password), archive}));
     if (error.isEmpty())
         error =
             failure(QStringLiteral("bsdtar -tf"),
@@ -82,4 +89,23 @@ QString ArchiveCheck::technicalListing(const QString &archive, const QString &pa
         ExternalTool::run(QStringLiteral("7zz"), {QStringLiteral("l"), QStringLiteral("-slt"),
                                                   sevenZipPassword(password), archive})
             .output);
+}
+
+QString ArchiveCheck::extractWith(Reader reader, const QString &archive, const QString &password,
+                                  const QString &folder)
+{
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("Cannot make ") + folder;
+    if (reader == Reader::SevenZip)
+        return failure(
+            QStringLiteral("7zz x"),
+            ExternalTool::run(QStringLiteral("7zz"), {QStringLiteral("x"), QStringLiteral("-y"),
+                                                      sevenZipPassword(password),
+                                                      QStringLiteral("-o") + folder, archive}));
+    QStringList arguments;
+    if (!password.isEmpty())
+        arguments << QStringLiteral("--passphrase") << password;
+    arguments << QStringLiteral("-xf") << archive << QStringLiteral("-C") << folder;
+    return failure(QStringLiteral("bsdtar -x"),
+                   ExternalTool::run(QStringLiteral("bsdtar"), arguments));
 }

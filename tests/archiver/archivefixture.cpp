@@ -73,3 +73,11 @@ QByteArray ArchiveFixture::randomBytes(qsizetype size)
     bytes.truncate(size);
     return bytes;
 }
+
+QByteArray ArchiveFixture::text(int lines)
+{
+    QByteArray bytes;
+    for (int i = 0; i < lines; ++i)
+        bytes += "Line " + QByteArray::number(i) + " of the backup test data\n";
+    return bytes;
+}

@@ -37,6 +37,8 @@ public:
     static QString passwordOption(const QString &password);
     // Some incompressible bytes.
     static QByteArray randomBytes(qsizetype size);
+    // Numbered lines of text, which deflate shrinks well.
+    static QByteArray text(int lines);
 
 private:
     QTemporaryDir m_dir;

@@ -24,15 +24,6 @@ namespace {
 const QString kZip = QStringLiteral("-tzip");
 const QString kSfx = QStringLiteral("-sfx7z.sfx");
 
-// Text that deflate shrinks well.
-QByteArray text(int lines)
-{
-    QByteArray bytes;
-    for (int i = 0; i < lines; ++i)
-        bytes += "Line " + QByteArray::number(i) + " of the backup test data\n";
-    return bytes;
-}
-
 // Rows for a test that runs without and with a password.
 void addPasswordRows()
 {
@@ -99,8 +90,8 @@ void ArchiveWritingTest::readersAcceptArchive()
 
     ArchiveFixture fixture;
     const QMap<QString, QByteArray> files{
-        {QStringLiteral("readme.txt"), text(200)},
-        {QStringLiteral("sub/深い/日本語の名前.txt"), text(20)},
+        {QStringLiteral("readme.txt"), ArchiveFixture::text(200)},
+        {QStringLiteral("sub/深い/日本語の名前.txt"), ArchiveFixture::text(20)},
         {QStringLiteral("empty.dat"), QByteArray()},
         {QStringLiteral("random.bin"), ArchiveFixture::randomBytes(100000)},
     };
@@ -168,7 +159,7 @@ void ArchiveWritingTest::dataIsStoredOnlyWhenDeflateDoesNotShrinkIt()
     QFETCH(QString, password);
     ArchiveFixture fixture;
     QVERIFY(fixture.addFile(QStringLiteral("noise.bin"), ArchiveFixture::randomBytes(50000)));
-    QVERIFY(fixture.addFile(QStringLiteral("prose.txt"), text(1000)));
+    QVERIFY(fixture.addFile(QStringLiteral("prose.txt"), ArchiveFixture::text(1000)));
     QVERIFY(fixture.writeList({QStringLiteral("noise.bin"), QStringLiteral("prose.txt")}, false));
     const QString archive = fixture.output() + QStringLiteral("/B.zip");
     const QString options =
@@ -198,8 +189,9 @@ void ArchiveWritingTest::largeFileIsWrittenInChunks()
     // stretches, so chunks are deflated and stored within one stream.
     QFETCH(QString, password);
     ArchiveFixture fixture;
-    const QByteArray data =
-        text(300000) + ArchiveFixture::randomBytes(9 * 1024 * 1024) + text(50000);
+    const QByteArray data = ArchiveFixture::text(300000) +
+                            ArchiveFixture::randomBytes(9 * 1024 * 1024) +
+                            ArchiveFixture::text(50000);
     QVERIFY(data.size() > 16 * 1024 * 1024);
     QVERIFY(fixture.addFile(QStringLiteral("large.dat"), data));
     QVERIFY(fixture.addFile(QStringLiteral("after.txt"), "after\n"));

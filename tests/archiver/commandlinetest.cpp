@@ -52,7 +52,7 @@ void CommandLineTest::malformedCommandWritesNothing_data()
     QTest::newRow("unknown command") << QStringLiteral("x -tzip \"%1\" -r- \"%2\\\" @\"%3\"");
     QTest::newRow("other archive type") << QStringLiteral("a -t7z \"%1\" -r- \"%2\\\" @\"%3\"");
     QTest::newRow("other encryption")
-        << QStringLiteral("a -tzip \"%1\" -r- -pabc -mem=AES256 \"%2\\\" @\"%3\"");
+        << QStringLiteral("a -tzip \"%1\" -r- -pabc -mem=AES128 \"%2\\\" @\"%3\"");
     QTest::newRow("empty password") << QStringLiteral("a -tzip \"%1\" -r- -p \"%2\\\" @\"%3\"");
     QTest::newRow("unknown switch") << QStringLiteral("a -tzip \"%1\" -r- -mx9 \"%2\\\" @\"%3\"");
     QTest::newRow("recursion") << QStringLiteral("a -tzip \"%1\" -r \"%2\\\" @\"%3\"");

@@ -15,11 +15,20 @@ class LargeArchiveTest final : public QObject
     Q_OBJECT
 
 private slots:
+    void entryBeyondFourGigabytes_data();
     void entryBeyondFourGigabytes();
 };
 
+void LargeArchiveTest::entryBeyondFourGigabytes_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::newRow("ZipCrypto") << QStringLiteral("ZipCrypto");
+    QTest::newRow("AES-256") << QStringLiteral("AES256");
+}
+
 void LargeArchiveTest::entryBeyondFourGigabytes()
 {
+    QFETCH(QString, method);
     if (qEnvironmentVariableIntValue("VW_SKIP_LARGE_TESTS") != 0)
         QSKIP("VW_SKIP_LARGE_TESTS is set");
     SevenZipLibrary library;
@@ -36,15 +45,20 @@ void LargeArchiveTest::entryBeyondFourGigabytes()
     const QString password = QStringLiteral("big secret");
     QCOMPARE(library.run(fixture
                              .commandLine(QStringLiteral("-tzip"), archive,
-                                          ArchiveFixture::passwordOption(password))
+                                          ArchiveFixture::passwordOption(password) +
+                                              QStringLiteral(" -mem=") + method)
                              .toUtf8()),
              SEVENZIP_OK);
 
-    const QString failure = ArchiveCheck::testAll(archive, password);
+    // Info-ZIP unzip cannot read AES.
+    const bool aes = method == QLatin1String("AES256");
+    const QString failure = aes ? ArchiveCheck::testWithoutUnzip(archive, password)
+                                : ArchiveCheck::testAll(archive, password);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     const QString listing = ArchiveCheck::technicalListing(archive, password);
     QVERIFY2(listing.contains(QStringLiteral("Size = %1").arg(size)), qPrintable(listing));
     QVERIFY2(listing.contains(QStringLiteral("Zip64")), qPrintable(listing));
+    QCOMPARE(listing.contains(QStringLiteral("AES-256")), aes);
     QVERIFY(!listing.contains(QStringLiteral("Warning")));
 
     // Our own reader follows the Zip64 fields through the whole entry.

@@ -127,32 +127,45 @@ void TestVBackupper::commandLine_data()
     QTest::addColumn<bool>("encryption");
     QTest::addColumn<QString>("password");
     QTest::addColumn<int>("encoding");
+    QTest::addColumn<bool>("aes");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("zip") << false << false << "" << 0
+    QTest::newRow("zip") << false << false << "" << 0 << false
                          << R"(a -tzip "D:\Backup\B.zip" -r-  "C:\Data\" @"Y:\ziplist.lst")";
     QTest::newRow("zip encrypted")
-        << false << true << "secret" << 0
+        << false << true << "secret" << 0 << false
         << R"(a -tzip "D:\Backup\B.zip" -r- -psecret -mem=ZipCrypto "C:\Data\" @"Y:\ziplist.lst")";
-    QTest::newRow("sfx") << true << false << "" << 0
+    QTest::newRow("sfx") << true << false << "" << 0 << false
                          << R"(a -sfx7z.sfx "D:\Backup\B.zip" -r-  "C:\Data\" @"Y:\ziplist.lst")";
     QTest::newRow("sfx encrypted")
-        << true << true << "secret" << 0
+        << true << true << "secret" << 0 << false
         << R"(a -sfx7z.sfx "D:\Backup\B.zip" -r- -psecret "C:\Data\" @"Y:\ziplist.lst")";
     QTest::newRow("password kept literally")
-        << false << true << "%1%2" << 0
+        << false << true << "%1%2" << 0 << false
         << R"(a -tzip "D:\Backup\B.zip" -r- -p%1%2 -mem=ZipCrypto "C:\Data\" @"Y:\ziplist.lst")";
     QTest::newRow("password with blank and quote quoted")
-        << false << true << "my \"pw\"" << 0
+        << false << true << "my \"pw\"" << 0 << false
         << R"(a -tzip "D:\Backup\B.zip" -r- "-pmy ""pw""" -mem=ZipCrypto "C:\Data\" @"Y:\ziplist.lst")";
     QTest::newRow("password ignored without encryption")
-        << false << false << "secret" << 0
+        << false << false << "secret" << 0 << false
         << R"(a -tzip "D:\Backup\B.zip" -r-  "C:\Data\" @"Y:\ziplist.lst")";
     QTest::newRow("utf8 list")
-        << false << false << "" << 1
+        << false << false << "" << 1 << false
         << R"(a -tzip "D:\Backup\B.zip" -r-  -scsUTF-8 "C:\Data\" @"Y:\ziplist.lst")";
     QTest::newRow("byte list")
-        << false << true << "pw" << 2
+        << false << true << "pw" << 2 << false
         << R"(a -tzip "D:\Backup\B.zip" -r- -ppw -mem=ZipCrypto -scsBYTES "C:\Data\" @"Y:\ziplist.lst")";
+    QTest::newRow("zip AES-256")
+        << false << true << "secret" << 0 << true
+        << R"(a -tzip "D:\Backup\B.zip" -r- -psecret -mem=AES256 "C:\Data\" @"Y:\ziplist.lst")";
+    QTest::newRow("sfx AES-256")
+        << true << true << "secret" << 0 << true
+        << R"(a -sfx7z.sfx "D:\Backup\B.zip" -r- -psecret -mem=AES256 "C:\Data\" @"Y:\ziplist.lst")";
+    QTest::newRow("AES-256 without encryption")
+        << false << false << "secret" << 0 << true
+        << R"(a -tzip "D:\Backup\B.zip" -r-  "C:\Data\" @"Y:\ziplist.lst")";
+    QTest::newRow("AES-256 byte list")
+        << false << true << "pw" << 2 << true
+        << R"(a -tzip "D:\Backup\B.zip" -r- -ppw -mem=AES256 -scsBYTES "C:\Data\" @"Y:\ziplist.lst")";
 }
 
 void TestVBackupper::commandLine()
@@ -161,10 +174,13 @@ void TestVBackupper::commandLine()
     QFETCH(bool, encryption);
     QFETCH(QString, password);
     QFETCH(int, encoding);
+    QFETCH(bool, aes);
     VProject *project = makeProject();
     ProjectRecord record = project->record();
     record.archive.SelfExtract = selfExtract;
     record.archive.Encryption = encryption;
+    record.archive.EncryptionMethod =
+        aes ? ArchiveRecord::Cipher::Aes256 : ArchiveRecord::Cipher::ZipCrypto;
     record.archive.Password = password;
     project->setRecord(record);
     VBackupper backupper(project, 0, QString());

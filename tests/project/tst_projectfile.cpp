@@ -35,6 +35,7 @@ ProjectRecord fullRecord()
     r.archive.Archiver = 7;
     r.archive.SelfExtract = true;
     r.archive.Encryption = true;
+    r.archive.EncryptionMethod = ArchiveRecord::Cipher::Aes256;
     r.archive.Password = QStringLiteral("pässwörd,1");
     r.rebuildLists();
     return r;
@@ -64,6 +65,8 @@ QString fieldText(const ProjectRecord &r, const QString &field)
         {QStringLiteral("IncludeFolders"), r.rule.IncludeFolders},
         {QStringLiteral("Archiver"), QString::number(r.archive.Archiver)},
         {QStringLiteral("Password"), r.archive.Password},
+        {QStringLiteral("EncryptionMethod"),
+         r.archive.EncryptionMethod == ArchiveRecord::Cipher::Aes256 ? "AES-256" : "ZipCrypto"},
     };
     return fields.value(field, QStringLiteral("<unknown field>"));
 }
@@ -114,19 +117,20 @@ private slots:
                                              QRegularExpression::MultilineOption);
         for (auto it = line.globalMatch(text); it.hasNext();)
             names << it.next().captured(1);
-        QCOMPARE(names,
-                 QStringList({"[Project]",     "FormatVersion",  "Title",         "Comment",
-                              "BaseTemplate",  "[Root]",         "RootFolder",    "[Write]",
-                              "BackupFolder",  "[Naming]",       "Pattern",       "Counter",
-                              "AutoReset",     "Target",         "PrevSavedFile", "[Rule]",
-                              "FolderNest",    "IncludeSystems", "Excludes",      "ExcludeFolders",
-                              "Includes",      "IncludeFolders", "[Archive]",     "Archiver",
-                              "SelfExtract",   "Encryption",     "Password",      "Verify",
-                              "NotifySuccess", "[Retention]",    "KeepLast",      "KeepDays"}));
+        QCOMPARE(names, QStringList({"[Project]", "FormatVersion", "Title", "Comment",
+                                     "BaseTemplate", "[Root]", "RootFolder", "[Write]",
+                                     "BackupFolder", "[Naming]", "Pattern", "Counter",
+                                     "AutoReset", "Target", "PrevSavedFile", "[Rule]",
+                                     "FolderNest", "IncludeSystems", "Excludes",
+                                     "ExcludeFolders", "Includes", "IncludeFolders", "[Archive]",
+                                     "Archiver", "SelfExtract", "Encryption",
+                                     "EncryptionMethod", "Password", "Verify", "NotifySuccess",
+                                     "[Retention]", "KeepLast", "KeepDays"}));
         // Comma texts are quoted so that they read back as one text; the
         // password never appears in plain text.
         QVERIFY(text.contains(QStringLiteral("Excludes=\"*.bak,*.tmp,,sub/a b.txt\"")));
         QVERIFY(text.contains(QStringLiteral("AutoReset=false")));
+        QVERIFY(text.contains(QStringLiteral("EncryptionMethod=AES256")));
         QVERIFY(!text.contains(QStringLiteral("w\\xf6rd")));
     }
 
@@ -189,6 +193,19 @@ private slots:
             << "*.a,*.b";
         QTest::newRow("escaped text") << QByteArray("[Project]\nTitle=a\\x3042\\\"b\n") << "Title"
                                       << "a\u3042\"b";
+        // Older files have no method and meant ZipCrypto.
+        QTest::newRow("no encryption method")
+            << QByteArray("[Archive]\nEncryption=true\n") << "EncryptionMethod"
+            << "ZipCrypto";
+        QTest::newRow("encryption method AES256")
+            << QByteArray("[Archive]\nEncryptionMethod=AES256\n") << "EncryptionMethod"
+            << "AES-256";
+        QTest::newRow("encryption method in lower case")
+            << QByteArray("[Archive]\nEncryptionMethod=aes256\n") << "EncryptionMethod"
+            << "AES-256";
+        QTest::newRow("encryption method ZipCrypto")
+            << QByteArray("[Archive]\nEncryptionMethod=ZipCrypto\n") << "EncryptionMethod"
+            << "ZipCrypto";
         QTest::newRow("password typed by hand")
             << QByteArray("[Archive]\nPassword=secret\n") << "Password"
             << "";

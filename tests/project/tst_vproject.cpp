@@ -145,6 +145,7 @@ private slots:
         m_fx->settings()->data().defaultBackupFolder = QStringLiteral("/backups");
         VProject project(file, m_fx->settings());
         QCOMPARE(project.record().naming.Counter, 9);
+        QCOMPARE(project.record().archive.EncryptionMethod, ArchiveRecord::Cipher::ZipCrypto);
 
         QVERIFY(project.newProject());
 
@@ -165,6 +166,9 @@ private slots:
         QCOMPARE(r.archive.Archiver, 1);
         QCOMPARE(r.archive.SelfExtract, false);
         QCOMPARE(r.archive.Encryption, false);
+        // The old project read as ZipCrypto (it names no method); a new one
+        // encrypts with AES-256 once encryption is switched on.
+        QCOMPARE(r.archive.EncryptionMethod, ArchiveRecord::Cipher::Aes256);
         QCOMPARE(r.archive.Password, QString());
         QVERIFY(project.isModified());
         QVERIFY(!project.hasFile());

@@ -33,7 +33,12 @@ private slots:
     void counterText_data();
     void counterText();
     void encryptionEnablesPassword();
+    void autoPassword_data();
     void autoPassword();
+    void encryptionMethodChoice_data();
+    void encryptionMethodChoice();
+    void shortPasswordWarning_data();
+    void shortPasswordWarning();
     void pickers_data();
     void pickers();
     void ruleListButtons_data();
@@ -334,17 +339,29 @@ void TestProjectEditor::encryptionEnablesPassword()
     QVERIFY(password->isEnabled());
 }
 
+void TestProjectEditor::autoPassword_data()
+{
+    QTest::addColumn<ArchiveRecord::Cipher>("cipher");
+    QTest::addColumn<int>("length");
+    QTest::newRow("ZipCrypto") << ArchiveRecord::Cipher::ZipCrypto << 10;
+    QTest::newRow("AES-256") << ArchiveRecord::Cipher::Aes256 << 20;
+}
+
 void TestProjectEditor::autoPassword()
 {
+    QFETCH(ArchiveRecord::Cipher, cipher);
+    QFETCH(int, length);
     static const QString alphabet = QStringLiteral("0123456789ACDEFGHJKMNPQRSTUVWXYZ");
     QCOMPARE(alphabet.size(), 32);
-    ProjectEditor editor(sampleRecord(), m_fixture->settings(), &m_prompter);
+    ProjectRecord r = sampleRecord();
+    r.archive.EncryptionMethod = cipher;
+    ProjectEditor editor(r, m_fixture->settings(), &m_prompter);
     QSet<QString> seen;
     QSet<QChar> used;
     for (int i = 0; i < 200; ++i) {
         child<QPushButton>(editor, "btnAuto")->click();
         const QString password = text(editor, "editPassword");
-        QCOMPARE(password.size(), 10);
+        QCOMPARE(password.size(), length);
         for (QChar c : password) {
             QVERIFY2(alphabet.contains(c), qPrintable(password));
             used.insert(c);
@@ -355,6 +372,73 @@ void TestProjectEditor::autoPassword()
     // character of the alphabet turns up.
     QCOMPARE(seen.size(), 200);
     QCOMPARE(used.size(), 32);
+}
+
+void TestProjectEditor::encryptionMethodChoice_data()
+{
+    QTest::addColumn<ArchiveRecord::Cipher>("stored");
+    QTest::addColumn<ArchiveRecord::Cipher>("chosen");
+    QTest::addColumn<QString>("tools");
+    QTest::newRow("ZipCrypto to AES-256")
+        << ArchiveRecord::Cipher::ZipCrypto << ArchiveRecord::Cipher::Aes256 << "7-Zip";
+    QTest::newRow("AES-256 to ZipCrypto")
+        << ArchiveRecord::Cipher::Aes256 << ArchiveRecord::Cipher::ZipCrypto
+        << "Info-ZIP unzip too";
+    QTest::newRow("AES-256 kept") << ArchiveRecord::Cipher::Aes256 << ArchiveRecord::Cipher::Aes256
+                                  << "bsdtar";
+}
+
+// The box shows the project's method, names the tools that open the chosen
+// one, and hands the choice to the record on OK.
+void TestProjectEditor::encryptionMethodChoice()
+{
+    QFETCH(ArchiveRecord::Cipher, stored);
+    QFETCH(ArchiveRecord::Cipher, chosen);
+    QFETCH(QString, tools);
+    ProjectRecord r = sampleRecord();
+    r.archive.EncryptionMethod = stored;
+    ProjectEditor editor(r, m_fixture->settings(), &m_prompter);
+    auto *method = child<QComboBox>(editor, "cmbEncryptionMethod");
+    QCOMPARE(ArchiveRecord::Cipher(method->currentData().toInt()), stored);
+    method->setCurrentIndex(method->findData(int(chosen)));
+    const auto *note = child<QLabel>(editor, "labelEncryptionTools");
+    QVERIFY2(note->text().contains(tools), qPrintable(note->text()));
+    QVERIFY(!note->isHidden());
+    child<QCheckBox>(editor, "cbEncryption")->setChecked(false);
+    QVERIFY(!method->isEnabled());
+    QVERIFY(note->isHidden());
+    editor.accept();
+    QCOMPARE(editor.record().archive.EncryptionMethod, chosen);
+}
+
+void TestProjectEditor::shortPasswordWarning_data()
+{
+    QTest::addColumn<bool>("encryption");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("11 characters") << true << QString(11, QLatin1Char('p')) << true;
+    QTest::newRow("12 characters") << true << QString(12, QLatin1Char('p')) << false;
+    QTest::newRow("empty") << true << QString() << true;
+    QTest::newRow("short, encryption off") << false << QStringLiteral("abc") << false;
+}
+
+// A short password is warned about and still accepted.
+void TestProjectEditor::shortPasswordWarning()
+{
+    QFETCH(bool, encryption);
+    QFETCH(QString, password);
+    QFETCH(bool, warned);
+    ProjectRecord r = sampleRecord();
+    r.archive.Password = QStringLiteral("a long enough password");
+    ProjectEditor editor(r, m_fixture->settings(), &m_prompter);
+    const auto *warning = child<QLabel>(editor, "labelPasswordShort");
+    QVERIFY(warning->isHidden());
+    child<QCheckBox>(editor, "cbEncryption")->setChecked(encryption);
+    child<QLineEdit>(editor, "editPassword")->setText(password);
+    QCOMPARE(!warning->isHidden(), warned);
+    editor.accept();
+    QCOMPARE(editor.record().archive.Password, password);
+    QCOMPARE(editor.result(), int(QDialog::Accepted));
 }
 
 void TestProjectEditor::pickers_data()
