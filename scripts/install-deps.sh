@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-l10n-tools qt6-translations-l10n libgl1-mesa-dev
     libqt6sql6-sqlite
     libdeflate-dev zlib1g-dev nettle-dev libquazip1-qt6-dev
-    unzip zip 7zip libarchive-tools time
+    unzip zip 7zip libarchive-tools time dbus-daemon
     xvfb xauth imagemagick
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
     clang libclang-rt-14-dev
