@@ -66,24 +66,30 @@ QString RunLeftovers::unverifiedArchivePath(const QString &archivePath)
 
 bool RunLeftovers::renameWithoutReplacing(const char *from, const char *to)
 {
-    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+    return renameWithoutReplacingAt(AT_FDCWD, from, AT_FDCWD, to);
+}
+
+bool RunLeftovers::renameWithoutReplacingAt(int fromFolder, const char *from, int toFolder,
+                                            const char *to)
+{
+    if (::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS)
         return false;
     // File systems without the flag: a hard link fails just the same when the
     // name is taken.
-    if (::link(from, to) == 0) {
-        ::unlink(from);
+    if (::linkat(fromFolder, from, toFolder, to, 0) == 0) {
+        ::unlinkat(fromFolder, from, 0);
         return true;
     }
     if (errno != EPERM && errno != EOPNOTSUPP)
         return false;
     // Without hard links either (FAT): only a check just before the rename.
-    if (::access(to, F_OK) == 0) {
+    if (::faccessat(toFolder, to, F_OK, AT_SYMLINK_NOFOLLOW) == 0) {
         errno = EEXIST;
         return false;
     }
-    return ::rename(from, to) == 0;
+    return ::renameat(fromFolder, from, toFolder, to) == 0;
 }
 
 QString RunLeftovers::runFolderTemplate(const QString &workFolder)

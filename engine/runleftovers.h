@@ -20,6 +20,9 @@ public:
     // Like rename(), but fails with EEXIST when `to` exists, so that a file
     // that took the name meanwhile is never replaced.
     static bool renameWithoutReplacing(const char *from, const char *to);
+    // The same for names below open folders (AT_FDCWD for the current one).
+    static bool renameWithoutReplacingAt(int fromFolder, const char *from, int toFolder,
+                                         const char *to);
     // The prefix of this process's run folders below `workFolder`.
     static QString runFolderTemplate(const QString &workFolder);
 

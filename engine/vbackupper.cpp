@@ -167,8 +167,7 @@ void VBackupper::run()
     }
     // What a signal must not leave behind: removed by the signal handler.
     const QString driveRoot = platform->workingDriveRoot(drive);
-    QStringList files = {driveRoot, driveRoot + QStringLiteral("/ziplist.lst"),
-                         runFolder.path() + QStringLiteral("/ziplist.lst")};
+    QStringList files = {driveRoot, runFolder.path() + QStringLiteral("/ziplist.lst")};
     if (!m_archivePath.isEmpty()) {
         const QString unverified = RunLeftovers::unverifiedArchivePath(m_archivePath);
         files << RunLeftovers::temporaryArchivePath(m_archivePath) << unverified

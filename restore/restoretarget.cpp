@@ -1,5 +1,6 @@
 #include "restore/restoretarget.h"
 
+#include "engine/runleftovers.h"
 #include "safeextract.h"
 #include "zipreader.h"
 
@@ -227,9 +228,12 @@ RestoreTarget::Outcome RestoreTarget::writeFile(zipreader *reader, const zipread
     }
     if (outcome == Restored) {
         // Without replacing, a file that appeared in the meantime is kept.
-        const int renamed = ::renameat2(parent, temporary.constData(), parent, name.constData(),
-                                        replace ? 0 : RENAME_NOREPLACE);
-        if (renamed != 0) {
+        // (Also on file systems without RENAME_NOREPLACE, such as FAT.)
+        const bool renamed =
+            replace ? ::renameat(parent, temporary.constData(), parent, name.constData()) == 0
+                    : RunLeftovers::renameWithoutReplacingAt(parent, temporary.constData(), parent,
+                                                             name.constData());
+        if (!renamed) {
             *reason = errno == EEXIST
                           ? tr("the file exists and was kept")
                           : tr("the file cannot be written: %1").arg(systemError(errno));

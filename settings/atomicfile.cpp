@@ -1,8 +1,10 @@
 #include "settings/atomicfile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,12 +28,30 @@ bool writeAll(int fd, const QByteArray &bytes)
     return true;
 }
 
+// Removes what a save of the same file by a process that died left behind
+// (".<name>.<pid>.new"), so crashes do not pile files up beside it.
+void removeDeadSaves(const QFileInfo &info)
+{
+    const QString prefix = QLatin1Char('.') + info.fileName() + QLatin1Char('.');
+    const QStringList names = QDir(info.absolutePath())
+                                  .entryList({prefix + QStringLiteral("*.new")},
+                                             QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        bool number = false;
+        const qint64 pid =
+            name.mid(prefix.size(), name.size() - prefix.size() - 4).toLongLong(&number);
+        if (number && pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            QFile::remove(info.absolutePath() + QLatin1Char('/') + name);
+    }
+}
+
 } // namespace
 
 bool AtomicFile::write(const QString &path, const QByteArray &bytes, QString *error)
 {
     const QByteArray target = QFile::encodeName(path);
     const QFileInfo info(path);
+    removeDeadSaves(info);
     const QByteArray temporary =
         QFile::encodeName(info.absolutePath() + QLatin1String("/.") + info.fileName() +
                           QLatin1String(".") + QString::number(::getpid()) + QLatin1String(".new"));

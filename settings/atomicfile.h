@@ -8,7 +8,8 @@
 // checked, and only then does the new file take the old one's name. On any
 // failure (a full disk, an I/O error, a read-only folder) the old file stays
 // as it was. (QSaveFile reports success on a full file system and leaves an
-// empty file, so it does not serve.)
+// empty file, so it does not serve.) What a crashed save left beside the
+// file is removed by the next save.
 class AtomicFile final
 {
 public:

@@ -2,6 +2,7 @@
 #include "testsupport.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QtTest>
@@ -10,6 +11,7 @@ class TestIniStore : public QObject
 {
     Q_OBJECT
 private slots:
+    void deadSavesAreClearedAway();
     void valueRoundTrip_data();
     void valueRoundTrip();
     void escapedForms_data();
@@ -304,6 +306,30 @@ void TestIniStore::failedWritesAreReported()
         QCOMPARE(readFile(file), QByteArray("[G]\nK=old\n"));
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     }
+}
+
+void TestIniStore::deadSavesAreClearedAway()
+{
+    // What a save by a process that died left beside the file goes with the
+    // next save; a live process's save (pid 1) stays.
+    TestHome home;
+    const QString file = home.path() + QStringLiteral("/p.vwp");
+    QProcess finished;
+    finished.start(QStringLiteral("true"), {});
+    QVERIFY(finished.waitForStarted());
+    const qint64 pid = finished.processId();
+    QVERIFY(finished.waitForFinished());
+    const QString dead = home.path() + QStringLiteral("/.p.vwp.%1.new").arg(pid);
+    const QString live = home.path() + QStringLiteral("/.p.vwp.1.new");
+    QVERIFY(writeFile(dead, "half"));
+    QVERIFY(writeFile(live, "busy"));
+    IniStore store(file);
+    store.setValue(QStringLiteral("Root"), QStringLiteral("RootFolder"), QStringLiteral("/r"));
+    QVERIFY(store.save());
+    QVERIFY(!QFile::exists(dead));
+    QVERIFY(QFile::exists(live));
+    QCOMPARE(IniStore(file).value(QStringLiteral("Root"), QStringLiteral("RootFolder")),
+             QStringLiteral("/r"));
 }
 
 QTEST_GUILESS_MAIN(TestIniStore)
