@@ -3,6 +3,7 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QStringEncoder>
 
@@ -24,6 +25,13 @@ ArchiveFixture::ArchiveFixture()
 bool ArchiveFixture::addFile(const QString &relative, const QByteArray &content)
 {
     return writeFile(source() + QLatin1Char('/') + relative, content);
+}
+
+bool ArchiveFixture::addSparseFile(const QString &relative, qint64 size, const QByteArray &tail)
+{
+    QFile file(source() + QLatin1Char('/') + relative);
+    return file.open(QIODevice::WriteOnly) && file.resize(size - tail.size()) &&
+           file.seek(size - tail.size()) && file.write(tail) == tail.size();
 }
 
 QByteArray ArchiveFixture::content(const QString &relative) const

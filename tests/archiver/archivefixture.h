@@ -20,6 +20,9 @@ public:
 
     // Writes a file below the source folder; false when that failed.
     bool addFile(const QString &relative, const QByteArray &content);
+    // Writes a sparse file of `size` bytes below the source folder: zeros,
+    // with `tail` as its last bytes. False when that failed.
+    bool addSparseFile(const QString &relative, qint64 size, const QByteArray &tail);
     QByteArray content(const QString &relative) const;
     // Writes the list file: each entry quoted, "\" separators, CR LF, in
     // Shift-JIS or UTF-8. False when an entry does not fit Shift-JIS.

@@ -35,10 +35,7 @@ void LargeArchiveTest::entryBeyondFourGigabytes()
     QVERIFY2(library.isLoaded(), qPrintable(library.errorString()));
     ArchiveFixture fixture;
     const qint64 size = 4LL * 1024 * 1024 * 1024 + 4096;
-    QFile large(fixture.source() + QStringLiteral("/large.bin"));
-    QVERIFY(large.open(QIODevice::WriteOnly) && large.resize(size - 4) && large.seek(size - 4) &&
-            large.write("tail") == 4);
-    large.close();
+    QVERIFY(fixture.addSparseFile(QStringLiteral("large.bin"), size, "tail"));
     QVERIFY(fixture.addFile(QStringLiteral("after.txt"), "after\n"));
     QVERIFY(fixture.writeList({QStringLiteral("large.bin"), QStringLiteral("after.txt")}, false));
     const QString archive = fixture.output() + QStringLiteral("/B.zip");

@@ -28,6 +28,8 @@ private slots:
     void refusesLinksInTheTarget();
     void existingFiles_data();
     void existingFiles();
+    void askedAboutExistingFiles_data();
+    void askedAboutExistingFiles();
     void passwords_data();
     void passwords();
     void cancelLeavesNoPartialFile();
@@ -267,6 +269,102 @@ void TestArchiveRestore::existingFiles()
         QCOMPARE(got.value("f (1).txt").content, QByteArray("older copy"));
         QCOMPARE(got.value("f (2).txt").content, QByteArray("new"));
     }
+}
+
+void TestArchiveRestore::askedAboutExistingFiles_data()
+{
+    // Answers in order: an ExistingFiles value, plus 10 for "apply to all";
+    // -1 sets the cancel flag.
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QList<QByteArray>>("asked");
+    QTest::addColumn<QList<QByteArray>>("names");
+    QTest::addColumn<QByteArray>("contents"); // of a.txt, b.txt, c.txt
+    QTest::addColumn<bool>("cancelled");
+    const QList<QByteArray> all{"a.txt", "b.txt", "c.txt"};
+    QTest::newRow("one answer each")
+        << QList<int>({int(ExistingFiles::Overwrite), int(ExistingFiles::Skip),
+                       int(ExistingFiles::Rename)})
+        << all << QList<QByteArray>({"a.txt", "b.txt", "c (1).txt", "c.txt"})
+        << QByteArray("Abc") << false;
+    QTest::newRow("apply to all after the first")
+        << QList<int>({int(ExistingFiles::Skip), 10 + int(ExistingFiles::Overwrite)})
+        << QList<QByteArray>({"a.txt", "b.txt"}) << all << QByteArray("aBC") << false;
+    QTest::newRow("skip all at once") << QList<int>({10 + int(ExistingFiles::Skip)})
+                                      << QList<QByteArray>({"a.txt"}) << all
+                                      << QByteArray("abc") << false;
+    QTest::newRow("older for all: only the older file")
+        << QList<int>({10 + int(ExistingFiles::Older)}) << QList<QByteArray>({"a.txt"}) << all
+        << QByteArray("aBc") << false;
+    QTest::newRow("cancelled while asked")
+        << QList<int>({-1}) << QList<QByteArray>({"a.txt"}) << all << QByteArray("abc") << true;
+}
+
+void TestArchiveRestore::askedAboutExistingFiles()
+{
+    QFETCH(QList<int>, answers);
+    QFETCH(QList<QByteArray>, asked);
+    QFETCH(QList<QByteArray>, names);
+    QFETCH(QByteArray, contents);
+    QFETCH(bool, cancelled);
+    ZipBytes zip;
+    zip.add({"a.txt", "A"});
+    zip.add({"b.txt", "B"});
+    zip.add({"c.txt", "C"});
+    QVERIFY(!writeArchive(zip).isEmpty());
+    ArchiveRestore restore(m_archive);
+    QString error;
+    QVERIFY(restore.open(&error));
+    const qint64 entryTime = restore.entries().at(0).modified;
+    // b.txt is older than its entry, a.txt and c.txt are newer.
+    for (const QByteArray &name : QList<QByteArray>({"a.txt", "b.txt", "c.txt"})) {
+        const QString path = m_target + QLatin1Char('/') + QString::fromLatin1(name);
+        QVERIFY(writeFile(path, name.left(1) + "-old"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(
+            QDateTime::fromSecsSinceEpoch(entryTime + (name == "b.txt" ? -60 : 60)),
+            QFileDevice::FileModificationTime));
+    }
+
+    std::atomic_bool cancel{false};
+    QList<ExistingFile> questions;
+    RestoreRequest request;
+    request.target = m_target;
+    request.existing = ExistingFiles::Ask;
+    request.ask = [&](const ExistingFile &file) {
+        questions << file;
+        ExistingDecision decision;
+        const int answer = answers.value(questions.size() - 1, int(ExistingFiles::Skip));
+        if (answer < 0)
+            cancel.store(true);
+        else
+            decision = {ExistingFiles(answer % 10), answer >= 10};
+        return decision;
+    };
+    RestoreReport report;
+    QCOMPARE(restore.restore(request, &cancel, ArchiveRestore::Progress(), &report, &error),
+             ArchiveRestore::Finished);
+    QCOMPARE(report.cancelled, cancelled);
+    QList<QByteArray> askedNames;
+    for (const ExistingFile &question : questions) {
+        askedNames << question.name;
+        QCOMPARE(question.entrySize, 1);
+        QCOMPARE(question.size, 5);
+        QCOMPARE(question.entryModified, entryTime);
+        QCOMPARE(question.modified, entryTime + (question.name == "b.txt" ? -60 : 60));
+    }
+    QCOMPARE(askedNames, asked);
+    const Tree got = collectTree(m_target);
+    QCOMPARE(got.keys(), names);
+    // Each file's letter: small when the old file was kept.
+    QByteArray shown;
+    for (const QByteArray &name : QList<QByteArray>({"a.txt", "b.txt", "c.txt"})) {
+        const QByteArray content = got.value(name).content;
+        shown += content.endsWith("-old") ? content.left(1) : content;
+    }
+    QCOMPARE(shown, contents);
+    if (names.contains("c (1).txt"))
+        QCOMPARE(got.value("c (1).txt").content, QByteArray("C"));
 }
 
 void TestArchiveRestore::passwords_data()
