@@ -4,7 +4,8 @@
 # round restores with all three, one after the other, into an empty folder;
 # the best wall time of each over the rounds is compared. Prints wall time,
 # CPU time and peak memory, and the ratios ours/theirs; the first restore of
-# ours is compared with the corpus byte for byte.
+# ours is compared byte for byte with the first of unzip (not with the
+# corpus: zip leaves out the corpus's dangling links).
 #
 # Usage: bench/restore/restore-bench.sh [folder with vaultwise]
 # Environment: VW_BENCH_DIR (work folder, default /tmp/vw-restore-bench),
@@ -54,10 +55,15 @@ restore_with() {
 for ((round = 1; round <= rounds; round++)); do
     restore_with ours env -u DISPLAY "$bin/vaultwise" --restore "$archive" --to "$into"
     if (( round == 1 )); then
-        diff -r "$corpus" "$into" > "$work/diff.txt" || {
-            echo "the restored tree differs from the corpus:" >&2; head "$work/diff.txt" >&2; exit 1; }
+        rm -rf "$work/ours-first"
+        mv "$into" "$work/ours-first"
     fi
     restore_with unzip unzip -q -o "$archive" -d "$into"
+    if (( round == 1 )); then
+        diff -r "$work/ours-first" "$into" > "$work/diff.txt" || {
+            echo "ours restored other bytes than unzip:" >&2; head "$work/diff.txt" >&2; exit 1; }
+        rm -rf "$work/ours-first"
+    fi
     restore_with 7zz 7zz x -y -bd "-o$into" "$archive"
     echo "round $round: ours ${wall[ours]} s, unzip ${wall[unzip]} s, 7zz ${wall[7zz]} s;" \
          "ours/unzip $(ratio "${wall[ours]}" "${wall[unzip]}")"

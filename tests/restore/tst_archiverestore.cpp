@@ -33,6 +33,7 @@ private slots:
     void passwords_data();
     void passwords();
     void cancelLeavesNoPartialFile();
+    void manyDeflatedEntries();
     void selection_data();
     void selection();
     void unreadableArchive();
@@ -155,6 +156,22 @@ void TestArchiveRestore::refusesHostileEntries_data()
         << ZipBytes::Entry{"lies.txt", "some data", 0100644, 0, 4} << QString();
     QTest::newRow("size smaller than the data")
         << ZipBytes::Entry{"lies.txt", "some data", 0100644, 0, -4} << QString();
+    // Deflated entries: small ones are inflated whole in memory, large ones
+    // streamed; both check the CRC and the size.
+    const auto zeros = [](qint64 count, quint32 crcChange, qint64 sizeChange) {
+        ZipBytes::Entry entry{"zeros.bin", QByteArray(), 0100644, crcChange, sizeChange};
+        entry.zeros = count;
+        return entry;
+    };
+    QTest::newRow("deflated in memory, bad CRC") << zeros(100000, 1, 0) << QStringLiteral("CRC");
+    QTest::newRow("deflated in memory, size larger than the data")
+        << zeros(100000, 0, 4) << QString();
+    QTest::newRow("deflated in memory, size smaller than the data")
+        << zeros(100000, 0, -4) << QString();
+    QTest::newRow("deflated and streamed, bad CRC")
+        << zeros(40 << 20, 1, 0) << QStringLiteral("CRC");
+    QTest::newRow("deflated and streamed, size smaller than the data")
+        << zeros(40 << 20, 0, -4) << QString();
 }
 
 void TestArchiveRestore::refusesHostileEntries()
@@ -441,6 +458,49 @@ void TestArchiveRestore::cancelLeavesNoPartialFile()
     QDir target(m_target);
     QCOMPARE(target.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList({QStringLiteral("first.txt")}));
+}
+
+// Many deflated entries are inflated by several workers, yet every check
+// holds for each and the report lists the failures in the archive's order.
+void TestArchiveRestore::manyDeflatedEntries()
+{
+    ZipBytes zip;
+    QList<qint64> sizes;
+    for (int i = 0; i < 24; ++i) {
+        // Mostly small entries, inflated whole; every sixth one streamed.
+        const qint64 size = i % 6 == 5 ? (36LL << 20) + i : 1000LL * (i + 1) * (i + 1);
+        ZipBytes::Entry entry{"dir" + QByteArray::number(i % 3) + "/file" + QByteArray::number(i),
+                              QByteArray()};
+        entry.zeros = size;
+        // Two damaged entries: one small, one streamed.
+        entry.crcChange = i == 7 || i == 17 ? 1 : 0;
+        zip.add(entry);
+        sizes << size;
+    }
+    QVERIFY(!writeArchive(zip).isEmpty());
+    const RestoreReport report = restoreAll(ArchiveRestore::Finished);
+    QCOMPARE(report.restored, 22);
+    QCOMPARE(report.notRestored.size(), 2);
+    QCOMPARE(report.notRestored.at(0).name, QByteArray("dir1/file7"));
+    QCOMPARE(report.notRestored.at(1).name, QByteArray("dir2/file17"));
+    for (const RestoreFailure &failure : report.notRestored)
+        QVERIFY2(failure.reason.contains(QStringLiteral("CRC")), qPrintable(failure.reason));
+    QDir target(m_target);
+    for (int i = 0; i < 24; ++i) {
+        const QString name = QStringLiteral("dir%1/file%2").arg(i % 3).arg(i);
+        const QFileInfo info(target.filePath(name));
+        if (i == 7 || i == 17) {
+            QVERIFY2(!info.exists(), qPrintable(name));
+            continue;
+        }
+        QCOMPARE(info.size(), sizes.at(i));
+    }
+    // No temporary file is left anywhere.
+    for (int folder = 0; folder < 3; ++folder)
+        QCOMPARE(QDir(target.filePath(QStringLiteral("dir%1").arg(folder)))
+                     .entryList({QStringLiteral(".vwrestore-*")}, QDir::Files | QDir::Hidden),
+                 QStringList());
+    QCOMPARE(outside(), Tree());
 }
 
 void TestArchiveRestore::selection_data()
