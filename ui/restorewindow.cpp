@@ -22,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSortFilterProxyModel>
 #include <QThread>
 #include <QTreeView>
@@ -172,6 +173,8 @@ RestoreWindow::RestoreWindow(const RestoreSource &source, Prompter *prompter,
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_cancelled.store(true); });
     connect(buttons, &QDialogButtonBox::rejected, this, &RestoreWindow::reject);
     connect(buttons, &QDialogButtonBox::helpRequested, this, &RestoreWindow::onHelp);
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
+            &RestoreWindow::onHelp);
 
     const QString first = archive.isEmpty() ? m_source.archives.value(0) : archive;
     if (!first.isEmpty())

@@ -461,8 +461,12 @@ void TestRestoreWindow::help()
     HelpCatcher catcher;
     auto window = openWindow({});
     child<QPushButton>(*window, "btnHelp")->click();
-    QCOMPARE(catcher.urls.size(), 1);
-    QVERIFY(catcher.urls.first().path().endsWith(QLatin1String("/restore.html")));
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    QCOMPARE(catcher.urls.size(), 2);
+    for (const QUrl &url : catcher.urls)
+        QVERIFY(url.path().endsWith(QLatin1String("/restore.html")));
 }
 
 QTEST_MAIN(TestRestoreWindow)
