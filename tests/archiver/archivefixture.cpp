@@ -27,11 +27,13 @@ bool ArchiveFixture::addFile(const QString &relative, const QByteArray &content)
     return writeFile(source() + QLatin1Char('/') + relative, content);
 }
 
-bool ArchiveFixture::addSparseFile(const QString &relative, qint64 size, const QByteArray &tail)
+bool ArchiveFixture::addLargeTree()
 {
-    QFile file(source() + QLatin1Char('/') + relative);
-    return file.open(QIODevice::WriteOnly) && file.resize(size - tail.size()) &&
-           file.seek(size - tail.size()) && file.write(tail) == tail.size();
+    QFile large(source() + QStringLiteral("/large.bin"));
+    return large.open(QIODevice::WriteOnly) && large.resize(kLargeSize - 4) &&
+           large.seek(kLargeSize - 4) && large.write("tail") == 4 &&
+           addFile(QStringLiteral("after.txt"), "after\n") &&
+           writeList({QStringLiteral("large.bin"), QStringLiteral("after.txt")}, false);
 }
 
 QByteArray ArchiveFixture::content(const QString &relative) const

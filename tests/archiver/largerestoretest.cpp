@@ -40,10 +40,8 @@ void LargeRestoreTest::entryBeyondFourGigabytesComesBack()
     SevenZipLibrary library;
     QVERIFY2(library.isLoaded(), qPrintable(library.errorString()));
     ArchiveFixture fixture;
-    const qint64 size = 4LL * 1024 * 1024 * 1024 + 4096;
-    QVERIFY(fixture.addSparseFile(QStringLiteral("large.bin"), size, "tail"));
-    QVERIFY(fixture.addFile(QStringLiteral("after.txt"), "after\n"));
-    QVERIFY(fixture.writeList({QStringLiteral("large.bin"), QStringLiteral("after.txt")}, false));
+    const qint64 size = ArchiveFixture::kLargeSize;
+    QVERIFY(fixture.addLargeTree());
     const QString archive = fixture.output() + QStringLiteral("/B.zip");
     QCOMPARE(library.run(fixture.commandLine(QStringLiteral("-tzip"), archive, options).toUtf8()),
              SEVENZIP_OK);
