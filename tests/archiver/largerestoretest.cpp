@@ -68,6 +68,7 @@ void LargeRestoreTest::entryBeyondFourGigabytesComesBack()
     struct rusage usage{};
     QCOMPARE(::getrusage(RUSAGE_CHILDREN, &usage), 0);
     const qint64 peakKiB = usage.ru_maxrss;
+    qInfo("peak memory of the restore: %lld KiB", peakKiB);
     QVERIFY2(peakKiB < 256 * 1024, qPrintable(QStringLiteral("peak %1 KiB").arg(peakKiB)));
 
     QFile large(target + QStringLiteral("/large.bin"));
