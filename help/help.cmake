@@ -7,14 +7,16 @@ set(VW_HELP_PAGES
     index.html
     edit.html
     tool.html
-    templateeditor.html)
+    templateeditor.html
+    restore.html)
 set(VW_HELP_PICTURES
     main-window.png
     context-menu.png
     backup-progress.png
     project-editor.png
     project-editor-archive.png
-    history-window.png)
+    history-window.png
+    restore-window.png)
 
 set(VW_HELP_DIR ${VW_BIN_DIR}/help)
 set(VW_HELP_OUTPUTS)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 
 // One entry of an archive as restore shows it.
 struct ArchiveEntry
@@ -18,6 +19,8 @@ struct ArchiveEntry
     // Permission bits and file type, 0 when the archive holds none.
     quint32 unixMode = 0;
     bool encrypted = false;
+    // Its data is deflated (not stored).
+    bool deflated = false;
     bool folder = false;
     bool link = false;
 
@@ -34,7 +37,29 @@ enum class ExistingFiles
     // Overwrite only a file older than the entry.
     Older,
     // Keep both: the entry gets "name (1).ext".
-    Rename
+    Rename,
+    // Ask for each file through RestoreRequest::ask.
+    Ask
+};
+
+// A file already in an entry's place, as a question about it shows it.
+struct ExistingFile
+{
+    // The entry's name in the archive.
+    QByteArray name;
+    qint64 entrySize = 0;
+    qint64 entryModified = 0; // seconds since 1970 UTC
+    qint64 size = 0;
+    qint64 modified = 0;
+};
+
+// The answer to such a question: what to do with this file (Skip,
+// Overwrite, Older or Rename; Ask is taken as Skip), and whether the same
+// goes for every further one.
+struct ExistingDecision
+{
+    ExistingFiles action = ExistingFiles::Skip;
+    bool applyToAll = false;
 };
 
 // One entry that was not restored, and why.
@@ -51,3 +76,7 @@ struct RestoreReport
     QList<RestoreFailure> notRestored;
     bool cancelled = false;
 };
+
+// Decides about one existing file under ExistingFiles::Ask. It runs on the
+// thread of the restore and may set the restore's cancel flag to end it.
+using ExistingQuestion = std::function<ExistingDecision(const ExistingFile &file)>;

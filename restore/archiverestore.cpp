@@ -1,5 +1,6 @@
 #include "restore/archiverestore.h"
 
+#include "restore/parallelrestore.h"
 #include "safeextract.h"
 #include "aescipher.h"
 #include "zipreader.h"
@@ -7,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
+#include <QThread>
+#include <libdeflate.h>
+#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -21,10 +25,40 @@ ArchiveEntry toArchiveEntry(const zipreader_entry &entry)
     result.modified = qint64(safeextract_entry_time(&entry));
     result.unixMode = entry.unix_mode;
     result.encrypted = entry.encrypted != 0;
+    result.deflated = entry.data_method == ZIPREADER_METHOD_DEFLATED;
     result.link = (entry.unix_mode & S_IFMT) == S_IFLNK;
     result.folder = result.name.endsWith('/') || (entry.unix_mode & S_IFMT) == S_IFDIR;
     return result;
 }
+// Entries inflate on at most this many threads.
+constexpr int kMaxWorkers = 4;
+// Each worker inflates an entry whole in memory when its compressed and
+// inflated sizes together fit this; larger entries stream.
+constexpr quint64 kWholeEntryBudget = 32 * 1024 * 1024;
+
+int inflateWhole(void *context, const unsigned char *in, size_t inSize, unsigned char *out,
+                 size_t outSize)
+{
+    size_t used = 0;
+    const libdeflate_result result = libdeflate_deflate_decompress_ex(
+        static_cast<libdeflate_decompressor *>(context), in, inSize, out, outSize, &used, nullptr);
+    return result == LIBDEFLATE_SUCCESS && used == inSize ? 0 : 1;
+}
+
+struct DecompressorFree
+{
+    void operator()(libdeflate_decompressor *decompressor) const
+    {
+        libdeflate_free_decompressor(decompressor);
+    }
+};
+using Decompressor = std::unique_ptr<libdeflate_decompressor, DecompressorFree>;
+
+struct ReaderClose
+{
+    void operator()(zipreader *reader) const { zipreader_close(reader); }
+};
+using Reader = std::unique_ptr<zipreader, ReaderClose>;
 } // namespace
 
 QString ArchiveEntry::displayName() const
@@ -53,6 +87,33 @@ QString ArchiveRestore::readerError(int status) const
     return text;
 }
 
+zipreader *ArchiveRestore::openReader(QString *error) const
+{
+    zipreader *reader = nullptr;
+    char detail[512] = "";
+    const int opened = zipreader_open_path(&reader, QFile::encodeName(m_archive).constData(),
+                                           detail, sizeof detail);
+    if (opened != ZIPREADER_OK) {
+        *error = tr("%1 cannot be read: %2")
+                     .arg(QDir::toNativeSeparators(m_archive),
+                          QString::fromUtf8(zipreader_error_text(opened)) +
+                              (detail[0] ? QStringLiteral(": ") + QString::fromUtf8(detail)
+                                         : QString()));
+        return nullptr;
+    }
+    // Archives encrypted with AES-256 as well as ZipCrypto.
+    if (zipreader_add_cipher(reader, aes_cipher()) != ZIPREADER_OK ||
+        (!m_password.isNull() && zipreader_set_password(reader, m_password.constData(),
+                                                        size_t(m_password.size())) != ZIPREADER_OK)) {
+        zipreader_close(reader);
+        *error = tr("%1 cannot be read: %2")
+                     .arg(QDir::toNativeSeparators(m_archive),
+                          QString::fromUtf8(zipreader_error_text(ZIPREADER_ERROR_NO_MEMORY)));
+        return nullptr;
+    }
+    return reader;
+}
+
 bool ArchiveRestore::open(QString *error)
 {
     if (m_reader) {
@@ -60,24 +121,9 @@ bool ArchiveRestore::open(QString *error)
         m_reader = nullptr;
     }
     m_entries.clear();
-    char detail[512] = "";
-    const int opened = zipreader_open_path(&m_reader, QFile::encodeName(m_archive).constData(),
-                                           detail, sizeof detail);
-    // Archives encrypted with AES-256 as well as ZipCrypto.
-    if (opened == ZIPREADER_OK && zipreader_add_cipher(m_reader, aes_cipher()) != ZIPREADER_OK) {
-        *error = tr("%1 cannot be read: %2")
-                     .arg(QDir::toNativeSeparators(m_archive),
-                          QString::fromUtf8(zipreader_error_text(ZIPREADER_ERROR_NO_MEMORY)));
+    m_reader = openReader(error);
+    if (!m_reader)
         return false;
-    }
-    if (opened != ZIPREADER_OK) {
-        *error = tr("%1 cannot be read: %2")
-                     .arg(QDir::toNativeSeparators(m_archive),
-                          QString::fromUtf8(zipreader_error_text(opened)) +
-                              (detail[0] ? QStringLiteral(": ") + QString::fromUtf8(detail)
-                                         : QString()));
-        return false;
-    }
     const zipreader_entry *entry = nullptr;
     int status;
     while ((status = zipreader_next(m_reader, &entry)) == ZIPREADER_OK)
@@ -101,6 +147,8 @@ bool ArchiveRestore::isEncrypted() const
 
 void ArchiveRestore::setPassword(const QByteArray &password)
 {
+    // Kept for the readers of further workers; an empty password is one.
+    m_password = password.isNull() ? QByteArray("") : password;
     if (m_reader)
         zipreader_set_password(m_reader, password.constData(), size_t(password.size()));
 }
@@ -184,40 +232,62 @@ ArchiveRestore::Result ArchiveRestore::restore(const RestoreRequest &request,
     const Result checked = checkPassword(request.selection, error);
     if (checked != Finished)
         return checked;
-    RestoreTarget target(request.existing, cancel);
+    RestoreTarget target(request.existing, cancel, request.ask);
     if (!target.open(request.target, error))
         return TargetUnusable;
 
-    zipreader_rewind(m_reader);
-    const zipreader_entry *entry = nullptr;
-    int status;
-    while ((status = zipreader_next(m_reader, &entry)) == ZIPREADER_OK) {
-        const ArchiveEntry shown = toArchiveEntry(*entry);
-        if (!isSelected(shown.name, request.selection))
+    // The selected entries in the archive's order; entries that inflate
+    // are shared out among the workers.
+    QList<const ArchiveEntry *> selected;
+    int deflated = 0;
+    for (const ArchiveEntry &entry : m_entries) {
+        if (!isSelected(entry.name, request.selection))
             continue;
-        if (cancel && cancel->load()) {
-            report->cancelled = true;
+        selected << &entry;
+        if (entry.deflated && !entry.folder && entry.size > 0)
+            ++deflated;
+    }
+    const int workers = qBound(1, qMin(QThread::idealThreadCount(), kMaxWorkers), qMax(deflated, 1));
+    std::vector<Reader> more;
+    std::vector<Decompressor> decompressors;
+    QList<zipreader *> readers{m_reader};
+    for (int i = 1; i < workers; ++i) {
+        QString ignored;
+        zipreader *reader = openReader(&ignored);
+        if (!reader)
+            break;
+        more.emplace_back(reader);
+        readers << reader;
+    }
+    for (zipreader *reader : readers) {
+        decompressors.emplace_back(libdeflate_alloc_decompressor());
+        if (decompressors.back())
+            zipreader_set_whole_inflater(reader, inflateWhole, decompressors.back().get(),
+                                         kWholeEntryBudget);
+    }
+
+    ParallelRestore run(&target, request.selection, selected.size(), cancel, progress);
+    run.run(readers);
+    zipreader_set_whole_inflater(m_reader, nullptr, nullptr, 0);
+
+    const std::vector<ParallelRestore::Result> &results = run.results();
+    for (qsizetype i = 0; i < selected.size(); ++i) {
+        const ParallelRestore::Result &result = results[size_t(i)];
+        if (!result.placed || result.outcome == RestoreTarget::Cancelled) {
+            // Not reached: the run was cancelled (or ended by a reader error).
+            if (run.readerStatus() == 0)
+                report->cancelled = true;
             break;
         }
-        QString reason;
-        const RestoreTarget::Progress written = [&progress, &shown](qint64 bytes) {
-            if (progress)
-                progress(shown, bytes);
-        };
-        const RestoreTarget::Outcome outcome = target.write(m_reader, entry, written, &reason);
-        if (outcome == RestoreTarget::Cancelled) {
-            report->cancelled = true;
-            break;
-        }
-        if (outcome == RestoreTarget::Restored) {
-            if (!shown.folder)
+        if (result.outcome == RestoreTarget::Restored) {
+            if (!selected.at(i)->folder)
                 ++report->restored;
         } else {
-            report->notRestored << RestoreFailure{shown.name, reason};
+            report->notRestored << RestoreFailure{selected.at(i)->name, result.reason};
         }
     }
-    if (!report->cancelled && status != ZIPREADER_END) {
-        *error = readerError(status);
+    if (!report->cancelled && run.readerStatus() != 0) {
+        *error = run.readerError();
         return ArchiveUnreadable;
     }
     return Finished;

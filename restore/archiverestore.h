@@ -16,6 +16,8 @@ struct RestoreRequest
     // The folder the entries go into (created when missing).
     QString target;
     ExistingFiles existing = ExistingFiles::Skip;
+    // Asked about each existing file when `existing` is Ask.
+    ExistingQuestion ask;
     // Names or folders of entries (byte prefixes ending at a "/"); empty for
     // all entries.
     QList<QByteArray> selection;
@@ -23,7 +25,10 @@ struct RestoreRequest
 
 // Gets files back from one archive (plain, encrypted or self-extracting,
 // ours or another tool's): lists its entries and restores all or some of
-// them into a folder through RestoreTarget.
+// them into a folder through RestoreTarget. Entries are inflated by several
+// threads at once (each with its own reader, small entries whole in memory
+// with libdeflate), and take their places in the archive's order, so that a
+// cancelled restore has restored a leading part of the selection.
 class ArchiveRestore final
 {
     Q_DECLARE_TR_FUNCTIONS(ArchiveRestore)
@@ -66,8 +71,11 @@ public:
 
 private:
     QString readerError(int status) const;
+    // Opens a reader on the archive with every cipher and the password.
+    zipreader *openReader(QString *error) const;
 
     QString m_archive;
     zipreader *m_reader = nullptr;
+    QByteArray m_password;
     QList<ArchiveEntry> m_entries;
 };

@@ -62,8 +62,42 @@ QByteArray numberedName(const QByteArray &base, int number)
 }
 } // namespace
 
-RestoreTarget::RestoreTarget(ExistingFiles existing, const std::atomic_bool *cancel)
-    : m_existing(existing), m_cancel(cancel)
+RestoreTarget::Pending::~Pending()
+{
+    RestoreTarget::discard(this);
+}
+
+RestoreTarget::Pending::Pending(Pending &&other) noexcept
+    : m_parent(other.m_parent), m_base(std::move(other.m_base)),
+      m_temporary(std::move(other.m_temporary)), m_entry(std::move(other.m_entry))
+{
+    other.m_parent = -1;
+}
+
+RestoreTarget::Pending &RestoreTarget::Pending::operator=(Pending &&other) noexcept
+{
+    if (this != &other) {
+        RestoreTarget::discard(this);
+        m_parent = other.m_parent;
+        m_base = std::move(other.m_base);
+        m_temporary = std::move(other.m_temporary);
+        m_entry = std::move(other.m_entry);
+        other.m_parent = -1;
+    }
+    return *this;
+}
+
+void RestoreTarget::Pending::clear()
+{
+    if (m_parent >= 0)
+        ::close(m_parent);
+    m_parent = -1;
+    m_temporary.clear();
+}
+
+RestoreTarget::RestoreTarget(ExistingFiles existing, const std::atomic_bool *cancel,
+                             const ExistingQuestion &ask)
+    : m_existing(existing), m_ask(ask), m_cancel(cancel)
 {
     // The umask can only be read by setting it; this happens once, before
     // any file is written.
@@ -93,6 +127,17 @@ bool RestoreTarget::open(const QString &folder, QString *error)
 
 RestoreTarget::Outcome RestoreTarget::write(zipreader *reader, const zipreader_entry *entry,
                                             const Progress &progress, QString *reason)
+{
+    Pending pending;
+    const Outcome prepared = prepare(reader, entry, progress, &pending, reason);
+    if (prepared != Restored || pending.isEmpty())
+        return prepared;
+    return commit(&pending, reason);
+}
+
+RestoreTarget::Outcome RestoreTarget::prepare(zipreader *reader, const zipreader_entry *entry,
+                                              const Progress &progress, Pending *pending,
+                                              QString *reason)
 {
     const char *name = reinterpret_cast<const char *>(entry->name);
     const size_t length = entry->name_length;
@@ -124,68 +169,103 @@ RestoreTarget::Outcome RestoreTarget::write(zipreader *reader, const zipreader_e
                       : tr("its folder cannot be made: %1").arg(systemError(error));
         return NotRestored;
     }
-    Outcome outcome = Restored;
-    if (!folder) {
-        const char *base = slash ? slash + 1 : name;
-        outcome = writeFile(reader, entry, parent, QByteArray(base, name + length - base), progress,
-                            reason);
+    if (folder) {
+        ::close(parent);
+        return Restored;
     }
-    ::close(parent);
-    return outcome;
+    const char *base = slash ? slash + 1 : name;
+    return writeFile(reader, entry, parent, QByteArray(base, name + length - base), progress,
+                     pending, reason);
 }
 
-bool RestoreTarget::finalName(int parent, const QByteArray &base, qint64 entryTime,
-                              QByteArray *name, bool *replace, QString *reason) const
+ExistingFiles RestoreTarget::policyFor(const ExistingFile &entry, const struct stat &existing,
+                                       bool asking)
+{
+    QMutexLocker locker(&m_policyLock);
+    if (m_existing != ExistingFiles::Ask || !asking)
+        return m_existing;
+    if (!m_ask)
+        return ExistingFiles::Skip;
+    ExistingFile file = entry;
+    file.size = qint64(existing.st_size);
+    file.modified = qint64(existing.st_mtime);
+    const ExistingDecision decision = m_ask(file);
+    const ExistingFiles action =
+        decision.action == ExistingFiles::Ask ? ExistingFiles::Skip : decision.action;
+    if (decision.applyToAll)
+        m_existing = action;
+    return action;
+}
+
+RestoreTarget::Outcome RestoreTarget::finalName(int parent, const QByteArray &base,
+                                                const ExistingFile &entry, bool asking,
+                                                QByteArray *name, bool *replace, QString *reason)
 {
     *name = base;
     *replace = false;
     struct stat existing;
     if (::fstatat(parent, base.constData(), &existing, AT_SYMLINK_NOFOLLOW) != 0)
-        return true;
+        return Restored;
     if (S_ISLNK(existing.st_mode)) {
         *reason = tr("a symbolic link is in its place");
-        return false;
+        return NotRestored;
     }
     if (!S_ISREG(existing.st_mode)) {
         *reason = tr("something other than a file is in its place");
-        return false;
+        return NotRestored;
     }
-    switch (m_existing) {
+    const ExistingFiles policy = policyFor(entry, existing, asking);
+    if (m_cancel && m_cancel->load())
+        return Cancelled;
+    switch (policy) {
     case ExistingFiles::Skip:
         *reason = tr("the file exists and was kept");
-        return false;
+        return NotRestored;
+    case ExistingFiles::Ask:
+        // Asked when the file takes its place.
+        return Restored;
     case ExistingFiles::Older:
-        if (existing.st_mtime >= entryTime) {
+        if (existing.st_mtime >= entry.entryModified) {
             *reason = tr("the existing file is not older and was kept");
-            return false;
+            return NotRestored;
         }
         *replace = true;
-        return true;
+        return Restored;
     case ExistingFiles::Overwrite:
         *replace = true;
-        return true;
+        return Restored;
     case ExistingFiles::Rename:
         for (int number = 1; number < 100000; ++number) {
             *name = numberedName(base, number);
             if (::fstatat(parent, name->constData(), &existing, AT_SYMLINK_NOFOLLOW) != 0 &&
                 errno == ENOENT)
-                return true;
+                return Restored;
         }
         *reason = tr("no free name was found beside the existing file");
-        return false;
+        return NotRestored;
     }
-    return false;
+    return NotRestored;
 }
 
 RestoreTarget::Outcome RestoreTarget::writeFile(zipreader *reader, const zipreader_entry *entry,
                                                 int parent, const QByteArray &base,
-                                                const Progress &progress, QString *reason)
+                                                const Progress &progress, Pending *pending,
+                                                QString *reason)
 {
-    const qint64 entryTime = safeextract_entry_time(entry);
-    QByteArray name;
-    bool replace = false;
-    if (!finalName(parent, base, entryTime, &name, &replace, reason))
-        return NotRestored;
+    ExistingFile info;
+    info.name = QByteArray(reinterpret_cast<const char *>(entry->name), qsizetype(entry->name_length));
+    info.entrySize = qint64(entry->uncompressed_size);
+    info.entryModified = safeextract_entry_time(entry);
+    {
+        // What needs no question is decided before anything is written.
+        QByteArray name;
+        bool replace = false;
+        const Outcome placed = finalName(parent, base, info, false, &name, &replace, reason);
+        if (placed != Restored) {
+            ::close(parent);
+            return placed;
+        }
+    }
 
     static std::atomic_uint serial{0};
     QByteArray temporary;
@@ -202,6 +282,7 @@ RestoreTarget::Outcome RestoreTarget::writeFile(zipreader *reader, const zipread
     }
     if (context.fd < 0) {
         *reason = tr("the file cannot be written: %1").arg(systemError(errno));
+        ::close(parent);
         return NotRestored;
     }
     const int status = zipreader_extract(reader, entry, writeToFile, &context);
@@ -216,7 +297,8 @@ RestoreTarget::Outcome RestoreTarget::writeFile(zipreader *reader, const zipread
                   QString::fromUtf8(zipreader_error_detail(reader));
         outcome = NotRestored;
     }
-    const struct timespec times[2] = {{time_t(entryTime), 0}, {time_t(entryTime), 0}};
+    const struct timespec times[2] = {{time_t(info.entryModified), 0},
+                                      {time_t(info.entryModified), 0}};
     if (outcome == Restored && (::fchmod(context.fd, safeextract_file_mode(entry, m_umask)) != 0 ||
                                 ::futimens(context.fd, times) != 0)) {
         *reason = tr("its time or permissions cannot be set: %1").arg(systemError(errno));
@@ -226,21 +308,56 @@ RestoreTarget::Outcome RestoreTarget::writeFile(zipreader *reader, const zipread
         *reason = tr("the file cannot be written: %1").arg(systemError(errno));
         outcome = NotRestored;
     }
+    if (outcome != Restored) {
+        ::unlinkat(parent, temporary.constData(), 0);
+        ::close(parent);
+        return outcome;
+    }
+    discard(pending);
+    pending->m_parent = parent;
+    pending->m_base = base;
+    pending->m_temporary = temporary;
+    pending->m_entry = info;
+    return Restored;
+}
+
+RestoreTarget::Outcome RestoreTarget::commit(Pending *pending, QString *reason)
+{
+    if (pending->isEmpty())
+        return Restored;
+    if (m_cancel && m_cancel->load()) {
+        discard(pending);
+        return Cancelled;
+    }
+    QByteArray name;
+    bool replace = false;
+    Outcome outcome =
+        finalName(pending->m_parent, pending->m_base, pending->m_entry, true, &name, &replace,
+                  reason);
     if (outcome == Restored) {
         // Without replacing, a file that appeared in the meantime is kept.
         // (Also on file systems without RENAME_NOREPLACE, such as FAT.)
+        const int parent = pending->m_parent;
+        const char *temporary = pending->m_temporary.constData();
         const bool renamed =
-            replace ? ::renameat(parent, temporary.constData(), parent, name.constData()) == 0
-                    : RunLeftovers::renameWithoutReplacingAt(parent, temporary.constData(), parent,
+            replace ? ::renameat(parent, temporary, parent, name.constData()) == 0
+                    : RunLeftovers::renameWithoutReplacingAt(parent, temporary, parent,
                                                              name.constData());
-        if (!renamed) {
-            *reason = errno == EEXIST
-                          ? tr("the file exists and was kept")
-                          : tr("the file cannot be written: %1").arg(systemError(errno));
-            outcome = NotRestored;
+        if (renamed) {
+            pending->clear();
+            return Restored;
         }
+        *reason = errno == EEXIST ? tr("the file exists and was kept")
+                                  : tr("the file cannot be written: %1").arg(systemError(errno));
+        outcome = NotRestored;
     }
-    if (outcome != Restored)
-        ::unlinkat(parent, temporary.constData(), 0);
+    discard(pending);
     return outcome;
+}
+
+void RestoreTarget::discard(Pending *pending)
+{
+    if (pending->m_parent >= 0 && !pending->m_temporary.isEmpty())
+        ::unlinkat(pending->m_parent, pending->m_temporary.constData(), 0);
+    pending->clear();
 }

@@ -68,6 +68,25 @@
     </message>
 </context>
 <context>
+    <name>ArchiveTreeModel</name>
+    <message>
+        <source>Name</source>
+        <translation>名前</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>サイズ</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>更新日時</translation>
+    </message>
+    <message>
+        <source>A symbolic link: restore does not create it.</source>
+        <translation>シンボリックリンク: 復元では作成しません。</translation>
+    </message>
+</context>
+<context>
     <name>BackupHistory</name>
     <message>
         <source>The database driver %1 is missing.</source>
@@ -258,6 +277,10 @@ Open this file in a browser:
     <message>
         <source>No backup of this project is recorded yet.</source>
         <translation>このプロジェクトのバックアップはまだ記録されていません。</translation>
+    </message>
+    <message>
+        <source>&amp;Restore...</source>
+        <translation>復元(&amp;R)...</translation>
     </message>
 </context>
 <context>
@@ -630,6 +653,163 @@ Open this file in a browser:
     <message>
         <source>its time or permissions cannot be set: %1</source>
         <translation>更新日時または権限を設定できません: %1</translation>
+    </message>
+</context>
+<context>
+    <name>RestoreWindow</name>
+    <message>
+        <source>Another folder:</source>
+        <translation>別のフォルダー:</translation>
+    </message>
+    <message>
+        <source>Browse...</source>
+        <translation>参照...</translation>
+    </message>
+    <message>
+        <source>Restore &amp;Selected</source>
+        <translation>選択項目を復元(&amp;S)</translation>
+    </message>
+    <message>
+        <source>Restore &amp;All</source>
+        <translation>すべて復元(&amp;A)</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>&amp;Open Archive...</source>
+        <translation>アーカイブを開く(&amp;O)...</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>復元</translation>
+    </message>
+    <message>
+        <source>Arc&amp;hive:</source>
+        <translation>アーカイブ(&amp;H):</translation>
+    </message>
+    <message>
+        <source>Show only names containing...</source>
+        <translation>この文字を含む名前だけを表示...</translation>
+    </message>
+    <message>
+        <source>&amp;Filter:</source>
+        <translation>絞り込み(&amp;F):</translation>
+    </message>
+    <message>
+        <source>The original place (the project has no root folder)</source>
+        <translation>元の場所 (プロジェクトにルートフォルダーがありません)</translation>
+    </message>
+    <message>
+        <source>The original place: %1</source>
+        <translation>元の場所: %1</translation>
+    </message>
+    <message>
+        <source>Ask for each file</source>
+        <translation>ファイルごとに確認する</translation>
+    </message>
+    <message>
+        <source>Skip them</source>
+        <translation>スキップする</translation>
+    </message>
+    <message>
+        <source>Overwrite only if older</source>
+        <translation>古い場合のみ上書きする</translation>
+    </message>
+    <message>
+        <source>Keep both (the restored one renamed)</source>
+        <translation>両方残す (復元したファイルの名前を変える)</translation>
+    </message>
+    <message>
+        <source>&amp;Existing files:</source>
+        <translation>既存のファイル(&amp;E):</translation>
+    </message>
+    <message>
+        <source>Restore to</source>
+        <translation>復元先</translation>
+    </message>
+    <message>
+        <source>No backup of this project is recorded: open an archive.</source>
+        <translation>このプロジェクトのバックアップは記録されていません。アーカイブを開いてください。</translation>
+    </message>
+    <message>
+        <source>%1 files, %2%3</source>
+        <translation>%1 ファイル、%2%3</translation>
+    </message>
+    <message>
+        <source>, encrypted</source>
+        <translation>、暗号化</translation>
+    </message>
+    <message>
+        <source>Open archive</source>
+        <translation>アーカイブを開く</translation>
+    </message>
+    <message>
+        <source>Archives (*.zip *.exe);;All files (*)</source>
+        <translation>アーカイブ (*.zip *.exe);;すべてのファイル (*)</translation>
+    </message>
+    <message>
+        <source>Select the folder to restore into</source>
+        <translation>復元先のフォルダーを選択</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>パスワード</translation>
+    </message>
+    <message>
+        <source>%1 is encrypted. Enter its password:</source>
+        <translation>%1 は暗号化されています。パスワードを入力してください:</translation>
+    </message>
+    <message>
+        <source>The project&apos;s password does not open %1. Enter its password:</source>
+        <translation>プロジェクトのパスワードでは %1 を開けません。パスワードを入力してください:</translation>
+    </message>
+    <message>
+        <source>Nothing was restored: no password opened the archive.</source>
+        <translation>何も復元しませんでした: アーカイブを開くパスワードがありません。</translation>
+    </message>
+    <message>
+        <source>Restoring into %1...</source>
+        <translation>%1 に復元しています...</translation>
+    </message>
+    <message>
+        <source>%1, modified %2</source>
+        <translation>%1、更新日時 %2</translation>
+    </message>
+    <message>
+        <source>In the folder: %1
+In the backup: %2</source>
+        <translation>フォルダー内: %1
+バックアップ内: %2</translation>
+    </message>
+    <message>
+        <source>File exists</source>
+        <translation>ファイルが存在します</translation>
+    </message>
+    <message>
+        <source>%1 already exists. Replace it with the file from the backup?</source>
+        <translation>%1 はすでに存在します。バックアップのファイルで置き換えますか?</translation>
+    </message>
+    <message>
+        <source>Restoring %1 (%2 of %3)</source>
+        <translation>%1 を復元しています (%3 中 %2)</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Cancelled: %1 files restored; the file being written was removed.</source>
+        <translation>中止しました: %1 ファイルを復元しました。書き込み中のファイルは削除しました。</translation>
+    </message>
+    <message>
+        <source>%1 files restored.</source>
+        <translation>%1 ファイルを復元しました。</translation>
+    </message>
+    <message>
+        <source>%1 files restored, %2 not restored (listed below).</source>
+        <translation>%1 ファイルを復元しました。%2 件は復元されませんでした (下の一覧)。</translation>
     </message>
 </context>
 <context>
@@ -1647,6 +1827,14 @@ Size: %2</source>
     <message>
         <source>Show the backups of this project</source>
         <translation>このプロジェクトのバックアップを表示</translation>
+    </message>
+    <message>
+        <source>Restore...(&amp;R)</source>
+        <translation>復元...(&amp;R)</translation>
+    </message>
+    <message>
+        <source>Get files back from a backup</source>
+        <translation>バックアップからファイルを取り戻す</translation>
     </message>
 </context>
 </TS>

@@ -6,10 +6,12 @@
 
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -17,7 +19,8 @@
 HistoryWindow::HistoryWindow(const BackupHistory &history, const QString &projectFile,
                              const QString &projectTitle, QWidget *parent)
     : QDialog(parent), m_model(new HistoryModel(this)), m_runView(new QTreeView),
-      m_details(new QPlainTextEdit), m_message(new QLabel)
+      m_details(new QPlainTextEdit), m_message(new QLabel),
+      m_restore(new QPushButton(tr("&Restore...")))
 {
     setObjectName(QStringLiteral("HistoryWindow"));
     setWindowTitle(tr("Backup History - [%1]").arg(projectTitle));
@@ -55,6 +58,13 @@ HistoryWindow::HistoryWindow(const BackupHistory &history, const QString &projec
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    m_restore->setObjectName(QStringLiteral("btnRestore"));
+    m_restore->setEnabled(false);
+    buttons->addButton(m_restore, QDialogButtonBox::ActionRole);
+    connect(m_restore, &QPushButton::clicked, this, [this] {
+        if (const BackupRun *run = m_model->run(m_runView->currentIndex().row()))
+            emit restoreRequested(run->archivePath);
+    });
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(project);
@@ -88,4 +98,5 @@ void HistoryWindow::onCurrentRowChanged()
 {
     const BackupRun *run = m_model->run(m_runView->currentIndex().row());
     m_details->setPlainText(run ? HistoryText::details(*run) : QString());
+    m_restore->setEnabled(run && !run->archivePath.isEmpty() && QFileInfo::exists(run->archivePath));
 }

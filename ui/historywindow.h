@@ -7,12 +7,14 @@ class BackupHistory;
 class HistoryModel;
 class QLabel;
 class QPlainTextEdit;
+class QPushButton;
 class QTreeView;
 
 // The backup history of the current project: its recorded runs, newest
 // first, in the colour of their outcome, and below them the details of the
 // selected run (the archive, what was stored, the cause, every file left
-// out and the run's report). A history that cannot be read is said so in
+// out and the run's report); a run whose archive is still there can be
+// restored from. A history that cannot be read is said so in
 // the window; it never stops the program.
 class HistoryWindow final : public QDialog
 {
@@ -26,6 +28,10 @@ public:
 
     HistoryModel *model() const { return m_model; }
 
+signals:
+    // The user asked to restore from the archive of the selected run.
+    void restoreRequested(const QString &archive);
+
 private:
     void onCurrentRowChanged();
 
@@ -33,4 +39,5 @@ private:
     QTreeView *m_runView;
     QPlainTextEdit *m_details;
     QLabel *m_message;
+    QPushButton *m_restore;
 };

@@ -2,6 +2,7 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QInputDialog>
 
 QMessageBox::StandardButton WidgetPrompter::message(QWidget *parent, QMessageBox::Icon icon,
                                                     const QString &title, const QString &text,
@@ -42,4 +43,15 @@ QString WidgetPrompter::existingFolder(QWidget *parent, const QString &caption,
 QColor WidgetPrompter::color(QWidget *parent, const QColor &initial, const QString &title)
 {
     return QColorDialog::getColor(initial, parent, title, QColorDialog::DontUseNativeDialog);
+}
+
+bool WidgetPrompter::password(QWidget *parent, const QString &title, const QString &label,
+                              QString *password)
+{
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(parent, title, label, QLineEdit::Password, QString(), &ok);
+    if (ok)
+        *password = text;
+    return ok;
 }

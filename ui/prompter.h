@@ -33,6 +33,10 @@ public:
                                    const QString &folder) = 0;
     // A colour picker; an invalid colour means the user cancelled.
     virtual QColor color(QWidget *parent, const QColor &initial, const QString &title) = 0;
+    // A password box (the text hidden as it is typed); false when the user
+    // cancelled.
+    virtual bool password(QWidget *parent, const QString &title, const QString &label,
+                          QString *password) = 0;
 };
 
 // The real dialogs.
@@ -50,4 +54,6 @@ public:
                          const QString &filter) override;
     QString existingFolder(QWidget *parent, const QString &caption, const QString &folder) override;
     QColor color(QWidget *parent, const QColor &initial, const QString &title) override;
+    bool password(QWidget *parent, const QString &title, const QString &label,
+                  QString *password) override;
 };

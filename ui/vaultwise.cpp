@@ -15,6 +15,7 @@
 #include "ui/historywindow.h"
 #include "ui/projecteditor.h"
 #include "ui/prompter.h"
+#include "ui/restorewindow.h"
 #include "ui/savetemplateform.h"
 #include "ui/settingform.h"
 #include "ui/templateeditor.h"
@@ -24,6 +25,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -133,6 +135,7 @@ void Vaultwise::connectActions()
     connect(f.actionSaveAsTemplate, &QAction::triggered, this, &Vaultwise::AtSaveAsTemplate);
     connect(f.actionTemplate, &QAction::triggered, this, &Vaultwise::AtTemplate);
     connect(f.actionHistory, &QAction::triggered, this, &Vaultwise::AtHistory);
+    connect(f.actionRestore, &QAction::triggered, this, &Vaultwise::AtRestore);
     connect(f.actionHelp, &QAction::triggered, this, &Vaultwise::AtHelp);
     connect(f.actionAbout, &QAction::triggered, this, &Vaultwise::AtAbout);
     connect(f.fileView, &VTreeView::CurrentChanged, this, &Vaultwise::onTreeViewCurrentChanged);
@@ -330,6 +333,37 @@ void Vaultwise::AtHistory()
     const BackupHistory history(BackupHistory::defaultDatabaseFile());
     HistoryWindow window(history, m_project->hasFile() ? m_project->filePath() : QString(),
                          m_project->title(), this);
+    connect(&window, &HistoryWindow::restoreRequested, this,
+            [this, &window](const QString &archive) { openRestore(archive, &window); });
+    window.exec();
+}
+
+void Vaultwise::AtRestore()
+{
+    openRestore(QString(), this);
+}
+
+void Vaultwise::openRestore(const QString &archive, QWidget *parent)
+{
+    const ProjectRecord &record = m_project->record();
+    RestoreSource source;
+    source.rootFolder = record.RootFolder;
+    source.backupFolder = record.BackupFolder;
+    if (record.archive.Encryption)
+        source.password = record.archive.Password.toUtf8();
+    if (m_project->hasFile()) {
+        // The project's archives that are still there, newest first.
+        const BackupHistory history(BackupHistory::defaultDatabaseFile());
+        QList<BackupRun> runs;
+        QString note;
+        history.runs(m_project->filePath(), 0, &runs, &note);
+        for (const BackupRun &run : runs) {
+            if (!run.archivePath.isEmpty() && !source.archives.contains(run.archivePath) &&
+                QFileInfo::exists(run.archivePath))
+                source.archives << run.archivePath;
+        }
+    }
+    RestoreWindow window(source, m_prompter, archive, parent);
     window.exec();
 }
 

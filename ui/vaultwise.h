@@ -56,6 +56,10 @@ protected slots:
     void AtAbout();
     void AtTemplate();
     void AtHistory();
+    void AtRestore();
+    // Opens the restore window on `archive` (the newest of the project's
+    // when empty).
+    void openRestore(const QString &archive, QWidget *parent);
     bool AtNew();
     bool AtOpen();
     bool AtSave();

@@ -57,6 +57,9 @@ struct zipreader
     size_t password_length;
     const struct zipreader_cipher *ciphers[MAX_CIPHERS];
     size_t cipher_count;
+    zipreader_inflate_whole whole_inflate;
+    void *whole_context;
+    uint64_t whole_limit;
     char detail[DETAIL_BYTES];
 };
 
@@ -680,9 +683,63 @@ static int inflate_input(struct zipreader *reader, z_stream *stream, struct outp
     return ZIPREADER_OK;
 }
 
+void zipreader_set_whole_inflater(struct zipreader *reader, zipreader_inflate_whole inflate,
+                                  void *context, uint64_t limit)
+{
+    reader->whole_inflate = inflate;
+    reader->whole_context = context;
+    reader->whole_limit = inflate != NULL ? limit : 0;
+}
+
+/* Whether the entry is inflated whole in memory rather than streamed. */
+static int inflates_whole(const struct zipreader *reader, const struct zipreader_entry *entry,
+                          const struct entry_data *data)
+{
+    uint64_t packed = data->end - data->start;
+    return reader->whole_inflate != NULL && entry->data_method == ZIPREADER_METHOD_DEFLATED &&
+           packed > 0 && entry->uncompressed_size > 0 && packed <= reader->whole_limit &&
+           entry->uncompressed_size <= reader->whole_limit - packed;
+}
+
+/* Reads, decrypts and inflates the entry in two buffers, then hands the
+   result on in pieces (so that a caller can stop between them). */
+static int copy_whole(struct zipreader *reader, const struct zipreader_entry *entry,
+                      struct entry_data *data, struct output_state *out)
+{
+    size_t packed = (size_t)(data->end - data->start);
+    size_t size = (size_t)entry->uncompressed_size;
+    unsigned char *in = malloc(packed);
+    unsigned char *inflated = malloc(size);
+    int status = ZIPREADER_OK;
+    if (in == NULL || inflated == NULL)
+        status = fail(reader, ZIPREADER_ERROR_NO_MEMORY, "no memory to inflate");
+    for (size_t at = 0; status == ZIPREADER_OK && at < packed;) {
+        size_t part = packed - at < BUFFER_BYTES * 8 ? packed - at : BUFFER_BYTES * 8;
+        status = read_exact(reader, data->start + at, in + at, part, "entry data");
+        if (status == ZIPREADER_OK && data->cipher != NULL)
+            data->cipher->decrypt(data->state, in + at, part);
+        at += part;
+    }
+    if (status == ZIPREADER_OK &&
+        reader->whole_inflate(reader->whole_context, in, packed, inflated, size) != 0)
+        status = fail(reader, ZIPREADER_ERROR_BAD_DATA,
+                      "damaged compressed data, or not the %llu bytes recorded",
+                      (unsigned long long)entry->uncompressed_size);
+    free(in);
+    for (size_t at = 0; status == ZIPREADER_OK && at < size;) {
+        size_t part = size - at < BUFFER_BYTES * 8 ? size - at : BUFFER_BYTES * 8;
+        status = deliver(reader, out, inflated + at, part);
+        at += part;
+    }
+    free(inflated);
+    return status;
+}
+
 static int copy_data(struct zipreader *reader, const struct zipreader_entry *entry,
                      struct entry_data *data, struct output_state *out)
 {
+    if (inflates_whole(reader, entry, data))
+        return copy_whole(reader, entry, data, out);
     int deflated = entry->data_method == ZIPREADER_METHOD_DEFLATED;
     z_stream stream;
     memset(&stream, 0, sizeof stream);

@@ -209,6 +209,20 @@ int zipreader_set_password(struct zipreader *reader, const void *password, size_
    must outlive the reader. */
 int zipreader_add_cipher(struct zipreader *reader, const struct zipreader_cipher *cipher);
 
+/* Inflates one whole entry at once: `in` holds all of its deflated data and
+   `out` has room for exactly `out_size` bytes. Returns 0 when `in` is one
+   deflate stream that inflates to exactly `out_size` bytes, else non-zero. */
+typedef int (*zipreader_inflate_whole)(void *context, const unsigned char *in, size_t in_size,
+                                       unsigned char *out, size_t out_size);
+/* Lets zipreader_extract inflate a deflated entry whose compressed and
+   inflated sizes together are at most `limit` bytes in memory with `inflate`
+   (a faster whole-buffer inflater) instead of streaming it; larger entries
+   still stream. The data reaches `write` in pieces as before, and its size,
+   CRC and authentication are checked as before. A null `inflate` turns this
+   off. */
+void zipreader_set_whole_inflater(struct zipreader *reader, zipreader_inflate_whole inflate,
+                                  void *context, uint64_t limit);
+
 /* Reads the entry's data (decrypted and decompressed) into `write`, which
    may be null to only check it, and checks its size and CRC. `entry` is the
    one zipreader_next gave last. */

@@ -70,11 +70,13 @@ void TestInstall::installedFiles_data()
         "lib/vaultwise/help/edit.html",
         "lib/vaultwise/help/tool.html",
         "lib/vaultwise/help/templateeditor.html",
+        "lib/vaultwise/help/restore.html",
         "lib/vaultwise/help/help.css",
         "lib/vaultwise/help/ja/index.html",
         "lib/vaultwise/help/ja/edit.html",
         "lib/vaultwise/help/ja/tool.html",
         "lib/vaultwise/help/ja/templateeditor.html",
+        "lib/vaultwise/help/ja/restore.html",
         "lib/vaultwise/help/images/main-window.png",
         "share/applications/vaultwise.desktop",
         "share/icons/hicolor/64x64/apps/vaultwise.png",
@@ -136,7 +138,8 @@ void TestInstall::helpPagesHaveTheSectionsTheProgramOpens_data()
     const char *const pages[][2] = {{"index.html", ""},
                                     {"edit.html", "modify"},
                                     {"tool.html", "setting"},
-                                    {"templateeditor.html", ""}};
+                                    {"templateeditor.html", ""},
+                                    {"restore.html", ""}};
     // The English pages, and the Japanese ones opened with the Japanese interface.
     for (const char *language : {"", "ja/"}) {
         for (const auto &page : pages) {
@@ -178,7 +181,7 @@ void TestInstall::helpLinksLeadToExistingPagesAndSections()
     const QString pagesFolder = helpFolder() + folder;
     const QStringList pages = QDir(pagesFolder).entryList({QStringLiteral("*.html")});
     QCOMPARE(pages, QDir(helpFolder()).entryList({QStringLiteral("*.html")}));
-    QCOMPARE(pages.size(), 4);
+    QCOMPARE(pages.size(), 5);
     for (const QString &page : pages) {
         const QString text = QString::fromUtf8(readFile(pagesFolder + page));
         QVERIFY(text.contains(QStringLiteral("<html lang=\"") + language + QLatin1Char('"')));

@@ -3,6 +3,7 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QStringEncoder>
 
@@ -24,6 +25,15 @@ ArchiveFixture::ArchiveFixture()
 bool ArchiveFixture::addFile(const QString &relative, const QByteArray &content)
 {
     return writeFile(source() + QLatin1Char('/') + relative, content);
+}
+
+bool ArchiveFixture::addLargeTree()
+{
+    QFile large(source() + QStringLiteral("/large.bin"));
+    return large.open(QIODevice::WriteOnly) && large.resize(kLargeSize - 4) &&
+           large.seek(kLargeSize - 4) && large.write("tail") == 4 &&
+           addFile(QStringLiteral("after.txt"), "after\n") &&
+           writeList({QStringLiteral("large.bin"), QStringLiteral("after.txt")}, false);
 }
 
 QByteArray ArchiveFixture::content(const QString &relative) const

@@ -20,6 +20,11 @@ public:
 
     // Writes a file below the source folder; false when that failed.
     bool addFile(const QString &relative, const QByteArray &content);
+    // The tree of the tests of large entries, listed in this order:
+    // large.bin, kLargeSize bytes of zeros ending in "tail" (a sparse file),
+    // and after.txt holding "after\n". False when that failed.
+    static constexpr qint64 kLargeSize = 4LL * 1024 * 1024 * 1024 + 4096;
+    bool addLargeTree();
     QByteArray content(const QString &relative) const;
     // Writes the list file: each entry quoted, "\" separators, CR LF, in
     // Shift-JIS or UTF-8. False when an entry does not fit Shift-JIS.

@@ -7,7 +7,6 @@
 #include "sevenzip.h"
 #include "sevenziplibrary.h"
 
-#include <QFile>
 #include <QTest>
 
 class LargeArchiveTest final : public QObject
@@ -34,13 +33,8 @@ void LargeArchiveTest::entryBeyondFourGigabytes()
     SevenZipLibrary library;
     QVERIFY2(library.isLoaded(), qPrintable(library.errorString()));
     ArchiveFixture fixture;
-    const qint64 size = 4LL * 1024 * 1024 * 1024 + 4096;
-    QFile large(fixture.source() + QStringLiteral("/large.bin"));
-    QVERIFY(large.open(QIODevice::WriteOnly) && large.resize(size - 4) && large.seek(size - 4) &&
-            large.write("tail") == 4);
-    large.close();
-    QVERIFY(fixture.addFile(QStringLiteral("after.txt"), "after\n"));
-    QVERIFY(fixture.writeList({QStringLiteral("large.bin"), QStringLiteral("after.txt")}, false));
+    const qint64 size = ArchiveFixture::kLargeSize;
+    QVERIFY(fixture.addLargeTree());
     const QString archive = fixture.output() + QStringLiteral("/B.zip");
     const QString password = QStringLiteral("big secret");
     QCOMPARE(library.run(fixture

@@ -28,9 +28,12 @@ private slots:
     void refusesLinksInTheTarget();
     void existingFiles_data();
     void existingFiles();
+    void askedAboutExistingFiles_data();
+    void askedAboutExistingFiles();
     void passwords_data();
     void passwords();
     void cancelLeavesNoPartialFile();
+    void manyDeflatedEntries();
     void selection_data();
     void selection();
     void unreadableArchive();
@@ -153,6 +156,22 @@ void TestArchiveRestore::refusesHostileEntries_data()
         << ZipBytes::Entry{"lies.txt", "some data", 0100644, 0, 4} << QString();
     QTest::newRow("size smaller than the data")
         << ZipBytes::Entry{"lies.txt", "some data", 0100644, 0, -4} << QString();
+    // Deflated entries: small ones are inflated whole in memory, large ones
+    // streamed; both check the CRC and the size.
+    const auto zeros = [](qint64 count, quint32 crcChange, qint64 sizeChange) {
+        ZipBytes::Entry entry{"zeros.bin", QByteArray(), 0100644, crcChange, sizeChange};
+        entry.zeros = count;
+        return entry;
+    };
+    QTest::newRow("deflated in memory, bad CRC") << zeros(100000, 1, 0) << QStringLiteral("CRC");
+    QTest::newRow("deflated in memory, size larger than the data")
+        << zeros(100000, 0, 4) << QString();
+    QTest::newRow("deflated in memory, size smaller than the data")
+        << zeros(100000, 0, -4) << QString();
+    QTest::newRow("deflated and streamed, bad CRC")
+        << zeros(40 << 20, 1, 0) << QStringLiteral("CRC");
+    QTest::newRow("deflated and streamed, size smaller than the data")
+        << zeros(40 << 20, 0, -4) << QString();
 }
 
 void TestArchiveRestore::refusesHostileEntries()
@@ -269,6 +288,102 @@ void TestArchiveRestore::existingFiles()
     }
 }
 
+void TestArchiveRestore::askedAboutExistingFiles_data()
+{
+    // Answers in order: an ExistingFiles value, plus 10 for "apply to all";
+    // -1 sets the cancel flag.
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QList<QByteArray>>("asked");
+    QTest::addColumn<QList<QByteArray>>("names");
+    QTest::addColumn<QByteArray>("contents"); // of a.txt, b.txt, c.txt
+    QTest::addColumn<bool>("cancelled");
+    const QList<QByteArray> all{"a.txt", "b.txt", "c.txt"};
+    QTest::newRow("one answer each")
+        << QList<int>({int(ExistingFiles::Overwrite), int(ExistingFiles::Skip),
+                       int(ExistingFiles::Rename)})
+        << all << QList<QByteArray>({"a.txt", "b.txt", "c (1).txt", "c.txt"})
+        << QByteArray("Abc") << false;
+    QTest::newRow("apply to all after the first")
+        << QList<int>({int(ExistingFiles::Skip), 10 + int(ExistingFiles::Overwrite)})
+        << QList<QByteArray>({"a.txt", "b.txt"}) << all << QByteArray("aBC") << false;
+    QTest::newRow("skip all at once") << QList<int>({10 + int(ExistingFiles::Skip)})
+                                      << QList<QByteArray>({"a.txt"}) << all
+                                      << QByteArray("abc") << false;
+    QTest::newRow("older for all: only the older file")
+        << QList<int>({10 + int(ExistingFiles::Older)}) << QList<QByteArray>({"a.txt"}) << all
+        << QByteArray("aBc") << false;
+    QTest::newRow("cancelled while asked")
+        << QList<int>({-1}) << QList<QByteArray>({"a.txt"}) << all << QByteArray("abc") << true;
+}
+
+void TestArchiveRestore::askedAboutExistingFiles()
+{
+    QFETCH(QList<int>, answers);
+    QFETCH(QList<QByteArray>, asked);
+    QFETCH(QList<QByteArray>, names);
+    QFETCH(QByteArray, contents);
+    QFETCH(bool, cancelled);
+    ZipBytes zip;
+    zip.add({"a.txt", "A"});
+    zip.add({"b.txt", "B"});
+    zip.add({"c.txt", "C"});
+    QVERIFY(!writeArchive(zip).isEmpty());
+    ArchiveRestore restore(m_archive);
+    QString error;
+    QVERIFY(restore.open(&error));
+    const qint64 entryTime = restore.entries().at(0).modified;
+    // b.txt is older than its entry, a.txt and c.txt are newer.
+    for (const QByteArray &name : QList<QByteArray>({"a.txt", "b.txt", "c.txt"})) {
+        const QString path = m_target + QLatin1Char('/') + QString::fromLatin1(name);
+        QVERIFY(writeFile(path, name.left(1) + "-old"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(
+            QDateTime::fromSecsSinceEpoch(entryTime + (name == "b.txt" ? -60 : 60)),
+            QFileDevice::FileModificationTime));
+    }
+
+    std::atomic_bool cancel{false};
+    QList<ExistingFile> questions;
+    RestoreRequest request;
+    request.target = m_target;
+    request.existing = ExistingFiles::Ask;
+    request.ask = [&](const ExistingFile &file) {
+        questions << file;
+        ExistingDecision decision;
+        const int answer = answers.value(questions.size() - 1, int(ExistingFiles::Skip));
+        if (answer < 0)
+            cancel.store(true);
+        else
+            decision = {ExistingFiles(answer % 10), answer >= 10};
+        return decision;
+    };
+    RestoreReport report;
+    QCOMPARE(restore.restore(request, &cancel, ArchiveRestore::Progress(), &report, &error),
+             ArchiveRestore::Finished);
+    QCOMPARE(report.cancelled, cancelled);
+    QList<QByteArray> askedNames;
+    for (const ExistingFile &question : questions) {
+        askedNames << question.name;
+        QCOMPARE(question.entrySize, 1);
+        QCOMPARE(question.size, 5);
+        QCOMPARE(question.entryModified, entryTime);
+        QCOMPARE(question.modified, entryTime + (question.name == "b.txt" ? -60 : 60));
+    }
+    QCOMPARE(askedNames, asked);
+    const Tree got = collectTree(m_target);
+    QCOMPARE(got.keys(), names);
+    // Each file's letter: small when the old file was kept.
+    QByteArray shown;
+    for (const QByteArray &name : QList<QByteArray>({"a.txt", "b.txt", "c.txt"})) {
+        const QByteArray content = got.value(name).content;
+        shown += content.endsWith("-old") ? content.left(1) : content;
+    }
+    QCOMPARE(shown, contents);
+    if (names.contains("c (1).txt"))
+        QCOMPARE(got.value("c (1).txt").content, QByteArray("C"));
+}
+
 void TestArchiveRestore::passwords_data()
 {
     QTest::addColumn<QByteArray>("password");
@@ -343,6 +458,49 @@ void TestArchiveRestore::cancelLeavesNoPartialFile()
     QDir target(m_target);
     QCOMPARE(target.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList({QStringLiteral("first.txt")}));
+}
+
+// Many deflated entries are inflated by several workers, yet every check
+// holds for each and the report lists the failures in the archive's order.
+void TestArchiveRestore::manyDeflatedEntries()
+{
+    ZipBytes zip;
+    QList<qint64> sizes;
+    for (int i = 0; i < 24; ++i) {
+        // Mostly small entries, inflated whole; every sixth one streamed.
+        const qint64 size = i % 6 == 5 ? (36LL << 20) + i : 1000LL * (i + 1) * (i + 1);
+        ZipBytes::Entry entry{"dir" + QByteArray::number(i % 3) + "/file" + QByteArray::number(i),
+                              QByteArray()};
+        entry.zeros = size;
+        // Two damaged entries: one small, one streamed.
+        entry.crcChange = i == 7 || i == 17 ? 1 : 0;
+        zip.add(entry);
+        sizes << size;
+    }
+    QVERIFY(!writeArchive(zip).isEmpty());
+    const RestoreReport report = restoreAll(ArchiveRestore::Finished);
+    QCOMPARE(report.restored, 22);
+    QCOMPARE(report.notRestored.size(), 2);
+    QCOMPARE(report.notRestored.at(0).name, QByteArray("dir1/file7"));
+    QCOMPARE(report.notRestored.at(1).name, QByteArray("dir2/file17"));
+    for (const RestoreFailure &failure : report.notRestored)
+        QVERIFY2(failure.reason.contains(QStringLiteral("CRC")), qPrintable(failure.reason));
+    QDir target(m_target);
+    for (int i = 0; i < 24; ++i) {
+        const QString name = QStringLiteral("dir%1/file%2").arg(i % 3).arg(i);
+        const QFileInfo info(target.filePath(name));
+        if (i == 7 || i == 17) {
+            QVERIFY2(!info.exists(), qPrintable(name));
+            continue;
+        }
+        QCOMPARE(info.size(), sizes.at(i));
+    }
+    // No temporary file is left anywhere.
+    for (int folder = 0; folder < 3; ++folder)
+        QCOMPARE(QDir(target.filePath(QStringLiteral("dir%1").arg(folder)))
+                     .entryList({QStringLiteral(".vwrestore-*")}, QDir::Files | QDir::Hidden),
+                 QStringList());
+    QCOMPARE(outside(), Tree());
 }
 
 void TestArchiveRestore::selection_data()

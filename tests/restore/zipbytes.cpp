@@ -20,6 +20,49 @@ void put32(QByteArray *out, quint32 value)
     qToLittleEndian(value, bytes);
     out->append(bytes, 4);
 }
+QByteArray deflate(z_stream *stream, const QByteArray &input, int flush)
+{
+    QByteArray out;
+    stream->next_in = reinterpret_cast<Bytef *>(const_cast<char *>(input.constData()));
+    stream->avail_in = uInt(input.size());
+    char buffer[65536];
+    do {
+        stream->next_out = reinterpret_cast<Bytef *>(buffer);
+        stream->avail_out = sizeof buffer;
+        ::deflate(stream, flush);
+        out.append(buffer, qsizetype(sizeof buffer - stream->avail_out));
+    } while (stream->avail_out == 0 || stream->avail_in > 0);
+    return out;
+}
+
+// `count` zero bytes as a raw deflate stream, and their CRC. After a full
+// flush the compressor starts afresh, so each mebibyte of zeros compresses to
+// the same bytes and the stream is that block repeated.
+QByteArray deflatedZeros(qint64 count, quint32 *crc)
+{
+    const qsizetype chunk = 1 << 20;
+    const QByteArray zeros(chunk, '\0');
+    z_stream stream{};
+    deflateInit2(&stream, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out;
+    uLong total = ::crc32(0, nullptr, 0);
+    if (count >= chunk) {
+        const QByteArray block = deflate(&stream, zeros, Z_FULL_FLUSH);
+        const uLong blockCrc =
+            ::crc32(0, reinterpret_cast<const Bytef *>(zeros.constData()), uInt(chunk));
+        for (qint64 done = 0; done + chunk <= count; done += chunk) {
+            out += block;
+            total = ::crc32_combine(total, blockCrc, chunk);
+        }
+    }
+    const qint64 rest = count % chunk;
+    const QByteArray tail = zeros.left(rest);
+    out += deflate(&stream, tail, Z_FINISH);
+    total = ::crc32(total, reinterpret_cast<const Bytef *>(tail.constData()), uInt(rest));
+    deflateEnd(&stream);
+    *crc = quint32(total);
+    return out;
+}
 } // namespace
 
 QByteArray ZipBytes::bytes() const
@@ -27,34 +70,43 @@ QByteArray ZipBytes::bytes() const
     QByteArray out;
     QByteArray directory;
     for (const Entry &entry : m_entries) {
-        const quint32 crc =
-            quint32(::crc32(0, reinterpret_cast<const Bytef *>(entry.data.constData()),
-                            uInt(entry.data.size()))) +
-            entry.crcChange;
-        const quint32 size = quint32(entry.data.size() + entry.sizeChange);
+        quint32 crc = 0;
+        QByteArray data = entry.data;
+        quint16 method = 0;
+        if (entry.zeros > 0) {
+            data = deflatedZeros(entry.zeros, &crc);
+            method = 8;
+        } else {
+            crc = quint32(::crc32(0, reinterpret_cast<const Bytef *>(entry.data.constData()),
+                                  uInt(entry.data.size())));
+        }
+        crc += entry.crcChange;
+        const quint32 size =
+            quint32((entry.zeros > 0 ? entry.zeros : entry.data.size()) + entry.sizeChange);
+        const quint32 packed = method == 0 ? size : quint32(data.size());
         const quint32 offset = quint32(out.size());
         put32(&out, 0x04034b50);
         put16(&out, 20);
         put16(&out, 0);
-        put16(&out, 0);
+        put16(&out, method);
         put16(&out, kDosTime);
         put16(&out, kDosDate);
         put32(&out, crc);
-        put32(&out, size);
+        put32(&out, packed);
         put32(&out, size);
         put16(&out, quint16(entry.name.size()));
         put16(&out, 0);
-        out += entry.name + entry.data;
+        out += entry.name + data;
 
         put32(&directory, 0x02014b50);
         put16(&directory, (3 << 8) | 20);
         put16(&directory, 20);
         put16(&directory, 0);
-        put16(&directory, 0);
+        put16(&directory, method);
         put16(&directory, kDosTime);
         put16(&directory, kDosDate);
         put32(&directory, crc);
-        put32(&directory, size);
+        put32(&directory, packed);
         put32(&directory, size);
         put16(&directory, quint16(entry.name.size()));
         put16(&directory, 0);

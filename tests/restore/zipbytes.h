@@ -4,8 +4,9 @@
 #include <QList>
 #include <QMetaType>
 
-// A ZIP archive written byte by byte, stored entries only, so that a test
-// can give it whatever names, types, sizes and CRCs it likes.
+// A ZIP archive written byte by byte, stored entries (and deflated runs of
+// zeros), so that a test can give it whatever names, types, sizes and CRCs
+// it likes.
 class ZipBytes final
 {
 public:
@@ -18,6 +19,9 @@ public:
         // Added to the real CRC and size in both headers.
         quint32 crcChange = 0;
         qint64 sizeChange = 0;
+        // When not 0, the entry holds this many zero bytes, deflated, and
+        // `data` is not used: a large entry in a small archive, quickly made.
+        qint64 zeros = 0;
     };
 
     void add(const Entry &entry) { m_entries << entry; }

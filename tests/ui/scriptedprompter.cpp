@@ -66,3 +66,15 @@ QColor ScriptedPrompter::color(QWidget *, const QColor &initial, const QString &
 {
     return QColor(pick(QStringLiteral("color"), title, initial.name(), QString()));
 }
+
+bool ScriptedPrompter::password(QWidget *, const QString &title, const QString &label,
+                                QString *password)
+{
+    m_calls << Call{QStringLiteral("password"), QMessageBox::NoIcon, title, label, {},
+                    QMessageBox::NoButton,      QString(),           {}};
+    const QVariant reply = next();
+    if (reply.typeId() != QMetaType::QString)
+        return false;
+    *password = reply.toString();
+    return true;
+}

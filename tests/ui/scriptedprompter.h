@@ -15,7 +15,7 @@ class ScriptedPrompter final : public Prompter
 public:
     struct Call
     {
-        QString kind; // "message", "open", "save", "folder" or "color"
+        QString kind; // "message", "open", "save", "folder", "color" or "password"
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QString title; // the title or caption
         QString text;  // the message text, the start folder of a picker, or the
@@ -27,7 +27,8 @@ public:
     };
 
     void answer(QMessageBox::StandardButton button) { m_answers << QVariant(int(button)); }
-    // A path for a picker, or a colour name (#rrggbb) for a colour picker.
+    // A path for a picker, a colour name (#rrggbb) for a colour picker, or
+    // the text typed into a password box.
     void answer(const QString &path) { m_answers << QVariant(path); }
 
     const QList<Call> &calls() const { return m_calls; }
@@ -47,6 +48,9 @@ public:
                          const QString &filter) override;
     QString existingFolder(QWidget *parent, const QString &caption, const QString &folder) override;
     QColor color(QWidget *parent, const QColor &initial, const QString &title) override;
+    // Cancelled when no text answer is left; the label is recorded as text.
+    bool password(QWidget *parent, const QString &title, const QString &label,
+                  QString *password) override;
 
 private:
     QString pick(const QString &kind, const QString &caption, const QString &folder,

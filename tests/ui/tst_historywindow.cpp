@@ -9,6 +9,8 @@
 #include <QFont>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTreeView>
 #include <QtTest>
 
@@ -168,6 +170,15 @@ void TestHistoryWindow::archiveState()
     QCOMPARE(HistoryText::archiveIsGone(*window->model()->run(0)), marked);
     auto *details = window->findChild<QPlainTextEdit *>(QStringLiteral("editDetails"));
     QVERIFY2(details->toPlainText().contains(text), qPrintable(details->toPlainText()));
+    // Only an archive that is still there can be restored from.
+    auto *restore = window->findChild<QPushButton *>(QStringLiteral("btnRestore"));
+    QVERIFY(restore);
+    QCOMPARE(restore->isEnabled(), archive == QLatin1String("kept"));
+    QSignalSpy requested(window.get(), &HistoryWindow::restoreRequested);
+    restore->click();
+    QCOMPARE(requested.size(), archive == QLatin1String("kept") ? 1 : 0);
+    if (!requested.isEmpty())
+        QCOMPARE(requested.at(0).at(0).toString(), path);
 }
 
 void TestHistoryWindow::detailsFollowTheSelection()

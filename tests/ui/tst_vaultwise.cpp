@@ -11,11 +11,13 @@
 #include "ui/vtreeview.h"
 #include "uitestsupport.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QToolBar>
@@ -66,6 +68,7 @@ private slots:
     void saveQuestionFlows_data();
     void saveQuestionFlows();
     void openShowsTheProject();
+    void restoreOpensOnTheProjectsArchives();
     void saveAsAddsTheExtension_data();
     void saveAsAddsTheExtension();
     void saveWritesAProjectWithFile();
@@ -241,6 +244,8 @@ void TestVaultwise::formActions_data()
         {"actionTemplate", "Template...(&T)", "Edit template files", "", "Tool/template.png"},
         {"actionHistory", "History...(&H)", "Show the backups of this project", "",
          "Tool/history.png"},
+        {"actionRestore", "Restore...(&R)", "Get files back from a backup", "",
+         "Project/restore.png"},
         {"actionHelp", "Help(&H)", "View help", "F1", "Help/help_index.png"},
         {"actionAbout", "About(&A)", "About this application", "", "vaultwise-64px.png"},
     };
@@ -276,7 +281,7 @@ void TestVaultwise::actionPicturesAreDistinct()
         QVERIFY2(!seen.contains(image), qPrintable(a->objectName()));
         seen << image;
     }
-    QCOMPARE(seen.size(), 21);
+    QCOMPARE(seen.size(), 22);
     QVERIFY(!QIcon(QStringLiteral(":/Vaultwise/Vaultwise.ico")).isNull());
     QVERIFY(!m_window->windowIcon().isNull());
 }
@@ -313,7 +318,9 @@ void TestVaultwise::menusAndToolBars()
     QCOMPARE(entries(m_window->menuBar()),
              QStringList({"menuProject", "menuAction", "menuEdit", "menuTool", "menuHelp"}));
     const QList<std::pair<QString, QStringList>> menus = {
-        {"Project", {"actionNew", "actionOpen", "actionSave", "actionSaveAs", "|", "actionExit"}},
+        {"Project",
+         {"actionNew", "actionOpen", "actionSave", "actionSaveAs", "|", "actionRestore", "|",
+          "actionExit"}},
         {"Action", {"actionBackup"}},
         {"Edit", editEntries},
         {"Tool",
@@ -640,6 +647,40 @@ void TestVaultwise::openShowsTheProject()
     QTRY_COMPARE(model()->rowCount(view()->rootIndex()), 1);
     QVERIFY(!view()->currentIndex().isValid());
     QCOMPARE(enabledRuleActions(), QStringList()); // a refresh leaves no current entry
+}
+
+void TestVaultwise::restoreOpensOnTheProjectsArchives()
+{
+    // Two recorded runs: the newer archive was removed since, the older one
+    // is still there; the window lists only the one it can open.
+    const QString kept = m_home + QStringLiteral("/work/kept%1.zip").arg(m_run);
+    const QString removed = m_home + QStringLiteral("/work/removed%1.zip").arg(m_run);
+    QVERIFY(writeFile(kept, "not really a zip"));
+    BackupHistory history(BackupHistory::defaultDatabaseFile());
+    for (const QString &archive : {kept, removed}) {
+        BackupRun run;
+        run.projectFile = m_sampleProject;
+        run.projectTitle = QStringLiteral("Sample");
+        run.started = QDateTime::currentDateTimeUtc().addSecs(archive == kept ? -60 : 0);
+        run.ended = run.started;
+        run.outcome = RunOutcome::Success;
+        run.archivePath = archive;
+        QVERIFY(history.record(run));
+    }
+    openWindow();
+    QStringList listed;
+    QString original;
+    whenModal<QDialog>([&](QDialog *window) {
+        auto *archives = window->findChild<QComboBox *>(QStringLiteral("cmbArchive"));
+        for (int i = 0; archives && i < archives->count(); ++i)
+            listed << archives->itemData(i).toString();
+        if (auto *radio = window->findChild<QRadioButton *>(QStringLiteral("radioOriginal")))
+            original = radio->isChecked() ? radio->text() : QString();
+        window->reject();
+    });
+    action(QStringLiteral("actionRestore"))->trigger();
+    QCOMPARE(listed, QStringList({kept}));
+    QVERIFY2(original.endsWith(QDir::toNativeSeparators(m_root)), qPrintable(original));
 }
 
 void TestVaultwise::saveAsAddsTheExtension_data()

@@ -1,0 +1,121 @@
+#include "restore/parallelrestore.h"
+
+#include "restore/archiverestore.h"
+#include "zipreader.h"
+
+#include <thread>
+
+namespace {
+// How far a worker may run ahead of the oldest entry not yet placed.
+constexpr qsizetype kAhead = 32;
+} // namespace
+
+ParallelRestore::ParallelRestore(RestoreTarget *target, const QList<QByteArray> &selection,
+                                 qsizetype selected, const std::atomic_bool *cancel,
+                                 const Progress &progress)
+    : m_target(target), m_selection(selection), m_cancel(cancel), m_progress(progress),
+      m_results(size_t(selected)), m_pending(size_t(selected))
+{
+}
+
+void ParallelRestore::run(const QList<zipreader *> &readers)
+{
+    std::vector<std::thread> threads;
+    for (qsizetype i = 1; i < readers.size(); ++i)
+        threads.emplace_back([this, reader = readers.at(i)] { work(reader); });
+    // The calling thread is the first worker.
+    if (!readers.isEmpty())
+        work(readers.first());
+    for (std::thread &thread : threads)
+        thread.join();
+    // Whatever was written but not placed (after a stop) is removed.
+    for (RestoreTarget::Pending &pending : m_pending)
+        RestoreTarget::discard(&pending);
+}
+
+void ParallelRestore::stop()
+{
+    m_stopped = true;
+    m_placed.wakeAll();
+}
+
+qsizetype ParallelRestore::takeTicket()
+{
+    QMutexLocker locker(&m_lock);
+    while (!m_stopped && m_nextTicket < qsizetype(m_results.size()) &&
+           m_nextTicket >= m_nextToPlace + kAhead)
+        m_placed.wait(&m_lock);
+    if (m_stopped || m_nextTicket >= qsizetype(m_results.size()))
+        return -1;
+    if (m_cancel && m_cancel->load()) {
+        stop();
+        return -1;
+    }
+    return m_nextTicket++;
+}
+
+void ParallelRestore::work(zipreader *reader)
+{
+    zipreader_rewind(reader);
+    qsizetype ticket = takeTicket();
+    qsizetype position = -1;
+    const zipreader_entry *entry = nullptr;
+    while (ticket >= 0) {
+        const int status = zipreader_next(reader, &entry);
+        if (status != ZIPREADER_OK) {
+            QMutexLocker locker(&m_lock);
+            if (m_readerStatus == 0) {
+                m_readerStatus = status == ZIPREADER_END ? ZIPREADER_ERROR_BAD_HEADER : status;
+                m_readerError = QString::fromUtf8(zipreader_error_text(m_readerStatus));
+                const char *detail = zipreader_error_detail(reader);
+                if (detail && *detail)
+                    m_readerError += QStringLiteral(": ") + QString::fromUtf8(detail);
+            }
+            stop();
+            return;
+        }
+        const QByteArray name(reinterpret_cast<const char *>(entry->name),
+                              qsizetype(entry->name_length));
+        if (!ArchiveRestore::isSelected(name, m_selection) || ++position < ticket)
+            continue;
+        ArchiveEntry shown;
+        shown.name = name;
+        shown.utf8 = entry->utf8 != 0;
+        shown.size = qint64(entry->uncompressed_size);
+        const RestoreTarget::Progress written = [this, &shown](qint64 bytes) {
+            if (m_progress) {
+                QMutexLocker locker(&m_progressLock);
+                m_progress(shown, bytes);
+            }
+        };
+        QString reason;
+        RestoreTarget::Pending pending;
+        const RestoreTarget::Outcome outcome =
+            m_target->prepare(reader, entry, written, &pending, &reason);
+        finish(ticket, outcome, reason, std::move(pending));
+        ticket = takeTicket();
+    }
+}
+
+void ParallelRestore::finish(qsizetype ticket, RestoreTarget::Outcome outcome,
+                             const QString &reason, RestoreTarget::Pending &&pending)
+{
+    QMutexLocker locker(&m_lock);
+    Result &result = m_results[size_t(ticket)];
+    result = Result{outcome, reason, true, false};
+    m_pending[size_t(ticket)] = std::move(pending);
+    // Place every entry that is ready, in order; one thread at a time, as
+    // placing may ask about an existing file.
+    while (!m_stopped && m_nextToPlace < qsizetype(m_results.size()) &&
+           m_results[size_t(m_nextToPlace)].done) {
+        Result &next = m_results[size_t(m_nextToPlace)];
+        RestoreTarget::Pending &file = m_pending[size_t(m_nextToPlace)];
+        if (next.outcome == RestoreTarget::Restored && !file.isEmpty())
+            next.outcome = m_target->commit(&file, &next.reason);
+        next.placed = true;
+        ++m_nextToPlace;
+        if (next.outcome == RestoreTarget::Cancelled)
+            stop();
+    }
+    m_placed.wakeAll();
+}
