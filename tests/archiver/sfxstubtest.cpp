@@ -11,12 +11,11 @@
 #include "sevenzip.h"
 #include "sevenziplibrary.h"
 #include "testsupport.h"
+#include "winerun.h"
 #include "zipbytes.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -104,7 +103,7 @@ private:
     Run run(Stub stub, const QString &program, const QStringList &arguments,
             const QString &workingFolder);
     QString writeArchive(ArchiveFixture &fixture, Stub stub, Encryption encryption);
-    // QSKIPs a Windows row when wine cannot run here.
+    // Whether a Windows row is skipped: wine cannot run here.
     bool wineMissing(Stub stub) const { return stub == WindowsStub && !m_wineProblem.isEmpty(); }
 
     SevenZipLibrary m_library;
@@ -116,54 +115,19 @@ void SfxStubTest::initTestCase()
     QVERIFY2(m_library.isLoaded(), qPrintable(m_library.errorString()));
     QVERIFY(QFileInfo(modulePath(LinuxStub)).isExecutable());
     QVERIFY(QFileInfo::exists(modulePath(WindowsStub)));
-    if (QStandardPaths::findExecutable(QStringLiteral("wine")).isEmpty()) {
-        m_wineProblem = QStringLiteral("no wine command (Debian package wine)");
-        return;
-    }
-    // Help on the console, without a window: exit 0 only when wine really
-    // runs Windows programs here (this also makes the prefix once).
-    const Run help = run(WindowsStub, modulePath(WindowsStub),
-                         {QStringLiteral("-y"), QStringLiteral("-h")}, QDir::tempPath());
-    if (help.exitCode != 0)
-        m_wineProblem = QStringLiteral("wine cannot run Windows programs here (exit %1): %2")
-                            .arg(help.exitCode)
-                            .arg(QString::fromUtf8(help.output.right(300)));
+    m_wineProblem = WineRun::problem();
 }
 
 SfxStubTest::Run SfxStubTest::run(Stub stub, const QString &program, const QStringList &arguments,
                                   const QString &workingFolder)
 {
-    if (stub == LinuxStub) {
-        const ExternalTool::Result result =
-            ExternalTool::run(program, arguments, QByteArray(), workingFolder);
+    if (stub == WindowsStub) {
+        const WineRun::Result result = WineRun::run(program, arguments, workingFolder);
         return Run{result.exitCode, result.output};
     }
-    QStringList windowsArguments{program};
-    for (const QString &argument : arguments) {
-        if (argument.startsWith(QLatin1String("-o/")))
-            windowsArguments << QStringLiteral("-oZ:") +
-                                    argument.mid(2).replace(QLatin1Char('/'), QLatin1Char('\\'));
-        else
-            windowsArguments << argument;
-    }
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("WINEPREFIX"), QStringLiteral(VW_WINE_PREFIX));
-    environment.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
-    environment.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("mscoree,mshtml="));
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    environment.remove(QStringLiteral("DISPLAY"));
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(workingFolder);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral("wine"), windowsArguments);
-    if (!process.waitForFinished(180000)) {
-        process.kill();
-        process.waitForFinished();
-        return Run{-1, "wine did not finish: " + process.readAll()};
-    }
-    return Run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-               process.readAll()};
+    const ExternalTool::Result result =
+        ExternalTool::run(program, arguments, QByteArray(), workingFolder);
+    return Run{result.exitCode, result.output};
 }
 
 QString SfxStubTest::writeArchive(ArchiveFixture &fixture, Stub stub, Encryption encryption)
