@@ -88,6 +88,8 @@ private slots:
     void wrongOrMissingPasswordExtractsNothing();
     void refusesHostileNames_data();
     void refusesHostileNames();
+    void badCrcLeavesNoFile_data();
+    void badCrcLeavesNoFile();
     void yesReplacesExistingFiles_data();
     void yesReplacesExistingFiles();
     void windowsArchiveOpensInOtherTools();
@@ -312,6 +314,50 @@ void SfxStubTest::refusesHostileNames()
     QCOMPARE(entriesBelow(dir.path()),
              (QStringList{QStringLiteral("B.exe"), QStringLiteral("a"), QStringLiteral("a/b"),
                           QStringLiteral("a/b/target"), QStringLiteral("a/b/target/good.txt")}));
+}
+
+void SfxStubTest::badCrcLeavesNoFile_data()
+{
+    QTest::addColumn<int>("stub");
+    QTest::addColumn<bool>("existing");
+    QTest::newRow("Linux") << int(LinuxStub) << false;
+    QTest::newRow("Windows") << int(WindowsStub) << false;
+    QTest::newRow("Linux, over an existing file") << int(LinuxStub) << true;
+    QTest::newRow("Windows, over an existing file") << int(WindowsStub) << true;
+}
+
+// Each file is written under a temporary name and gets its own only when its
+// CRC is right: a damaged entry leaves neither a file nor a temporary one,
+// and an existing file of that name stays as it was.
+void SfxStubTest::badCrcLeavesNoFile()
+{
+    QFETCH(int, stub);
+    QFETCH(bool, existing);
+    if (wineMissing(Stub(stub)))
+        QSKIP(qPrintable(m_wineProblem));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ZipBytes zip;
+    zip.add({"sub/bad.txt", ArchiveFixture::text(500), 0100644, 1});
+    zip.add({"good.txt", "good"});
+    const QString archive = dir.path() + QStringLiteral("/B.exe");
+    QVERIFY(writeFile(archive, readFile(modulePath(Stub(stub))) + zip.bytes()));
+    QVERIFY(QFile::setPermissions(archive, QFile::permissions(archive) | QFile::ExeOwner));
+    const QString folder = dir.path() + QStringLiteral("/target");
+    if (existing) {
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/sub")));
+        QVERIFY(writeFile(folder + QStringLiteral("/sub/bad.txt"), "kept"));
+    }
+    const Run result =
+        run(Stub(stub), archive, {QStringLiteral("-y"), QStringLiteral("-o") + folder}, dir.path());
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(entriesBelow(folder),
+             existing ? (QStringList{QStringLiteral("good.txt"), QStringLiteral("sub"),
+                                     QStringLiteral("sub/bad.txt")})
+                      : (QStringList{QStringLiteral("good.txt"), QStringLiteral("sub")}));
+    if (existing)
+        QCOMPARE(readFile(folder + QStringLiteral("/sub/bad.txt")), QByteArray("kept"));
+    QCOMPARE(readFile(folder + QStringLiteral("/good.txt")), QByteArray("good"));
 }
 
 void SfxStubTest::yesReplacesExistingFiles_data()

@@ -150,7 +150,6 @@ struct output
 {
     HANDLE file;
     struct run *run;
-    const wchar_t *name;
 };
 
 static void report_progress(const struct run *run, const wchar_t *name)
@@ -173,7 +172,7 @@ static int write_output(void *context, const unsigned char *data, size_t size)
         size -= written;
         output->run->done += written;
     }
-    report_progress(output->run, output->name);
+    report_progress(output->run, NULL);
     return 0;
 }
 
@@ -240,7 +239,7 @@ static int write_file(struct run *run, const struct zipreader_entry *entry, cons
         free(temporary);
         return -1;
     }
-    struct output output = {file, run, name};
+    struct output output = {file, run};
     uint64_t done_before = run->done;
     int status = zipreader_extract(run->archive, entry, write_output, &output);
     int failed = status != ZIPREADER_OK;

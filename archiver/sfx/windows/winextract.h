@@ -30,7 +30,8 @@ struct winextract_ui
     /* A line for the user: an error (`error` set) or a note (such as the
        name of each file as it starts). */
     void (*message)(void *context, int error, const wchar_t *text);
-    /* The entry now extracted and the bytes done of all; may be null. */
+    /* The bytes done of all, with the entry's name when it starts (else
+       null). The member may be null. */
     void (*progress)(void *context, const wchar_t *name, uint64_t done, uint64_t total);
     /* Asked before an existing file is replaced; null to replace them all. */
     enum winextract_answer (*ask_overwrite)(void *context, const wchar_t *name);
