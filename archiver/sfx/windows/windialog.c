@@ -107,14 +107,33 @@ static INT_PTR CALLBACK overwrite_procedure(HWND window, UINT message, WPARAM w,
     return FALSE;
 }
 
+/* The folder browser opens on the destination, or on the folder it would be
+   made in when it does not exist yet. */
+static int CALLBACK browse_start(HWND window, UINT message, LPARAM l, LPARAM start)
+{
+    (void)l;
+    if (message == BFFM_INITIALIZED && start != 0)
+        SendMessageW(window, BFFM_SETSELECTIONW, TRUE, start);
+    return 0;
+}
+
 static void browse(struct dialog *dialog)
 {
+    wchar_t *start = window_text(dialog->window, IDC_FOLDER);
+    if (start != NULL && GetFileAttributesW(start) == INVALID_FILE_ATTRIBUTES) {
+        wchar_t *slash = wcsrchr(start, L'\\');
+        if (slash != NULL)
+            *slash = L'\0';
+    }
     BROWSEINFOW info;
     memset(&info, 0, sizeof info);
     info.hwndOwner = dialog->window;
     info.lpszTitle = L"Extract to:";
     info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    info.lpfn = browse_start;
+    info.lParam = (LPARAM)start;
     PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
+    free(start);
     if (chosen == NULL)
         return;
     wchar_t path[MAX_PATH];
