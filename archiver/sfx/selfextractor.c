@@ -97,11 +97,10 @@ static int set_password(struct zipreader *archive, const struct sfx_options *opt
     }
     int attempts = options->password != NULL ? 1 : PASSWORD_ATTEMPTS;
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        if (options->password != NULL)
-            snprintf(password, size, "%s", options->password);
-        else if (read_password(password, size) != 0)
+        if (options->password == NULL && read_password(password, size) != 0)
             return -1;
-        int status = sfx_try_password(archive, password);
+        int status =
+            sfx_try_password(archive, options->password != NULL ? options->password : password);
         if (status == ZIPREADER_OK)
             return 0;
         if (status != ZIPREADER_ERROR_WRONG_PASSWORD) {
