@@ -14,8 +14,8 @@ int winzipaes_start(struct winzipaes *state, const uint8_t *password, size_t pas
                     uint8_t verifier[WINZIPAES_VERIFIER_BYTES])
 {
     uint8_t derived[DERIVED_BYTES];
-    int result = winzipaes_derive(password, password_length, salt, WINZIPAES_SALT_BYTES,
-                                  ITERATIONS, derived, DERIVED_BYTES);
+    int result = winzipaes_derive(password, password_length, salt, WINZIPAES_SALT_BYTES, ITERATIONS,
+                                  derived, DERIVED_BYTES);
     if (result == 0)
         result = winzipaes_set_keys(&state->keys, derived, derived + WINZIPAES_KEY_BYTES);
     if (result == 0)

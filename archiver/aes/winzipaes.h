@@ -18,8 +18,11 @@
 #include <stdint.h>
 
 #ifdef _WIN32
+/* windows.h first: bcrypt.h uses its types. */
+/* clang-format off */
 #include <windows.h>
 #include <bcrypt.h>
+/* clang-format on */
 #else
 #include <nettle/aes.h>
 #include <nettle/hmac.h>
@@ -66,8 +69,8 @@ struct winzipaes
    the two verifier bytes that follow the salt in the entry. Returns 0, or -1
    when the system's cryptography fails (then nothing needs clearing). */
 int winzipaes_start(struct winzipaes *state, const uint8_t *password, size_t password_length,
-                     const uint8_t salt[WINZIPAES_SALT_BYTES],
-                     uint8_t verifier[WINZIPAES_VERIFIER_BYTES]);
+                    const uint8_t salt[WINZIPAES_SALT_BYTES],
+                    uint8_t verifier[WINZIPAES_VERIFIER_BYTES]);
 /* Encrypts `size` bytes in place and adds them to the authentication code. */
 void winzipaes_encrypt(struct winzipaes *state, uint8_t *data, size_t size);
 /* Adds `size` encrypted bytes to the authentication code and decrypts them

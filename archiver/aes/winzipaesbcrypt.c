@@ -11,9 +11,8 @@
 static BCRYPT_ALG_HANDLE hmac_algorithm(void)
 {
     static BCRYPT_ALG_HANDLE handle = NULL;
-    if (handle == NULL &&
-        !OK(BCryptOpenAlgorithmProvider(&handle, BCRYPT_SHA1_ALGORITHM, NULL,
-                                        BCRYPT_ALG_HANDLE_HMAC_FLAG)))
+    if (handle == NULL && !OK(BCryptOpenAlgorithmProvider(&handle, BCRYPT_SHA1_ALGORITHM, NULL,
+                                                          BCRYPT_ALG_HANDLE_HMAC_FLAG)))
         handle = NULL;
     return handle;
 }
@@ -60,8 +59,7 @@ int winzipaes_set_keys(struct winzipaes_keys *keys, const uint8_t *cipher_key,
     if (aes == NULL || hmac == NULL ||
         !OK(BCryptGenerateSymmetricKey(aes, &keys->cipher, NULL, 0, (PUCHAR)cipher_key,
                                        WINZIPAES_KEY_BYTES, 0)) ||
-        !OK(BCryptCreateHash(hmac, &keys->mac, NULL, 0, (PUCHAR)mac_key, WINZIPAES_KEY_BYTES,
-                             0))) {
+        !OK(BCryptCreateHash(hmac, &keys->mac, NULL, 0, (PUCHAR)mac_key, WINZIPAES_KEY_BYTES, 0))) {
         winzipaes_release_keys(keys);
         return -1;
     }
@@ -73,8 +71,8 @@ void winzipaes_encrypt_blocks(struct winzipaes_keys *keys, uint8_t *blocks, size
     ULONG written = 0;
     /* ECB on whole blocks cannot fail with a valid key; were it to, the
        entry's CRC would catch the wrong data. */
-    BCryptEncrypt(keys->cipher, blocks, (ULONG)size, NULL, NULL, 0, blocks, (ULONG)size,
-                  &written, 0);
+    BCryptEncrypt(keys->cipher, blocks, (ULONG)size, NULL, NULL, 0, blocks, (ULONG)size, &written,
+                  0);
 }
 
 void winzipaes_mac_update(struct winzipaes_keys *keys, const uint8_t *data, size_t size)

@@ -68,8 +68,8 @@ int safeextract_is_safe_windows_name(const char *name, size_t length)
         size_t part = end - start;
         /* An empty part ("a//b", or the end of a folder's name "a/") is no
            name of its own. */
-        if (part > 0 && (name[end - 1] == '.' || name[end - 1] == ' ' ||
-                         is_device_name(name + start, part)))
+        if (part > 0 &&
+            (name[end - 1] == '.' || name[end - 1] == ' ' || is_device_name(name + start, part)))
             return 0;
         start = end + 1;
     }

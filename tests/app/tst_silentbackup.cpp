@@ -416,11 +416,10 @@ void TestSilentBackup::encryptedArchive()
     if (!WineRun::problem().isEmpty())
         QSKIP(qPrintable(WineRun::problem()));
     const QString out = m_home->path() + QStringLiteral("/extracted");
-    const WineRun::Result extracted =
-        WineRun::run(archive,
-                     {QStringLiteral("-y"), QStringLiteral("-o") + out,
-                      QStringLiteral("-p") + password},
-                     m_home->path());
+    const WineRun::Result extracted = WineRun::run(
+        archive,
+        {QStringLiteral("-y"), QStringLiteral("-o") + out, QStringLiteral("-p") + password},
+        m_home->path());
     QVERIFY2(extracted.exitCode == 0, extracted.output.constData());
     QCOMPARE(readFile(out + QStringLiteral("/a.txt")), QByteArray("alpha"));
 }

@@ -24,8 +24,7 @@ void EntryCheckTest::names_data()
     QTest::newRow("plain") << QByteArray("a.txt") << true << true;
     QTest::newRow("nested") << QByteArray("a/b/c.txt") << true << true;
     QTest::newRow("folder entry") << QByteArray("a/b/") << true << true;
-    QTest::newRow("Japanese and emoji")
-        << QByteArray("日本語/😀 x.txt") << true << true;
+    QTest::newRow("Japanese and emoji") << QByteArray("日本語/😀 x.txt") << true << true;
     QTest::newRow("dots inside a name") << QByteArray("a..b/c...d.txt") << true << true;
     QTest::newRow("device name inside a longer one")
         << QByteArray("CONsole/connect/nul1/com10/lpt0.txt") << true << true;
@@ -47,8 +46,8 @@ void EntryCheckTest::names_data()
     QTest::newRow("CON") << QByteArray("CON") << true << false;
     QTest::newRow("con with extension") << QByteArray("sub/con.txt") << true << false;
     QTest::newRow("Aux folder") << QByteArray("Aux/a.txt") << true << false;
-    QTest::newRow("NUL with space before the extension") << QByteArray("nul .tar.gz") << true
-                                                         << false;
+    QTest::newRow("NUL with space before the extension")
+        << QByteArray("nul .tar.gz") << true << false;
     QTest::newRow("COM1") << QByteArray("COM1") << true << false;
     QTest::newRow("lpt9.log") << QByteArray("x/lpt9.log") << true << false;
     QTest::newRow("COM superscript one") << QByteArray("COM¹") << true << false;

@@ -49,10 +49,9 @@ QString modulePath(Stub stub)
 // The names of the written tree: nested, Japanese, emoji, empty.
 const QStringList &treeNames()
 {
-    static const QStringList names{QStringLiteral("readme.txt"),
-                                   QString::fromUtf8("sub/データ.bin"),
-                                   QString::fromUtf8("emoji 😀/🎉 party.txt"),
-                                   QStringLiteral("empty")};
+    static const QStringList names{
+        QStringLiteral("readme.txt"), QString::fromUtf8("sub/データ.bin"),
+        QString::fromUtf8("emoji 😀/🎉 party.txt"), QStringLiteral("empty")};
     return names;
 }
 
@@ -88,6 +87,8 @@ private slots:
     void wrongOrMissingPasswordExtractsNothing();
     void refusesHostileNames_data();
     void refusesHostileNames();
+    void extractsZipsOfInfoZip_data();
+    void extractsZipsOfInfoZip();
     void badCrcLeavesNoFile_data();
     void badCrcLeavesNoFile();
     void yesReplacesExistingFiles_data();
@@ -159,8 +160,9 @@ void SfxStubTest::windowsStubIsAStaticWindowsProgram()
     QCOMPARE(stub.left(2), QByteArray("MZ"));
     // The only libraries it imports are Windows' own: no zlib, C runtime or
     // thread library DLL that the recipient would lack.
-    const ExternalTool::Result imports = ExternalTool::run(
-        QStringLiteral("x86_64-w64-mingw32-objdump"), {QStringLiteral("-p"), modulePath(WindowsStub)});
+    const ExternalTool::Result imports =
+        ExternalTool::run(QStringLiteral("x86_64-w64-mingw32-objdump"),
+                          {QStringLiteral("-p"), modulePath(WindowsStub)});
     QCOMPARE(imports.exitCode, 0);
     QStringList dlls;
     for (const QByteArray &line : imports.output.split('\n')) {
@@ -316,6 +318,54 @@ void SfxStubTest::refusesHostileNames()
                           QStringLiteral("a/b/target"), QStringLiteral("a/b/target/good.txt")}));
 }
 
+void SfxStubTest::extractsZipsOfInfoZip_data()
+{
+    QTest::addColumn<int>("stub");
+    QTest::addColumn<QStringList>("zipOptions");
+    for (const Stub stub : {LinuxStub, WindowsStub}) {
+        const char *system = stub == WindowsStub ? "Windows" : "Linux";
+        // Zip64 records in the central directory and the local headers, and
+        // offsets counted from the start of the ZIP, not of the file.
+        QTest::addRow("%s, Zip64", system) << int(stub) << QStringList{QStringLiteral("-fz")};
+        QTest::addRow("%s, stored", system) << int(stub) << QStringList{QStringLiteral("-0")};
+        QTest::addRow("%s, ZipCrypto of zip", system)
+            << int(stub) << QStringList{QStringLiteral("-P"), kPassword};
+    }
+}
+
+// A stub put in front of a ZIP made by Info-ZIP zip extracts it whole.
+void SfxStubTest::extractsZipsOfInfoZip()
+{
+    QFETCH(int, stub);
+    QFETCH(QStringList, zipOptions);
+    if (wineMissing(Stub(stub)))
+        QSKIP(qPrintable(m_wineProblem));
+    ArchiveFixture fixture;
+    QVERIFY(fixture.addFile(treeNames().at(0), "read me\n"));
+    QVERIFY(fixture.addFile(treeNames().at(1),
+                            ArchiveFixture::randomBytes(70000) + ArchiveFixture::text(3000)));
+    QVERIFY(fixture.addFile(treeNames().at(2), "🎉\n"));
+    QVERIFY(fixture.addFile(treeNames().at(3), QByteArray()));
+    const QString zip = fixture.root() + QStringLiteral("/made.zip");
+    const ExternalTool::Result made = ExternalTool::run(
+        QStringLiteral("zip"),
+        QStringList{QStringLiteral("-qr")} + zipOptions + QStringList{zip, QStringLiteral(".")},
+        QByteArray(), fixture.source());
+    QVERIFY2(made.exitCode == 0, made.output.constData());
+    const QString archive = fixture.root() + QStringLiteral("/B.exe");
+    QVERIFY(writeFile(archive, readFile(modulePath(Stub(stub))) + readFile(zip)));
+    QVERIFY(QFile::setPermissions(archive, QFile::permissions(archive) | QFile::ExeOwner));
+    const QString folder = fixture.root() + QStringLiteral("/restored");
+    QStringList arguments{QStringLiteral("-y"), QStringLiteral("-o") + folder};
+    if (zipOptions.contains(QStringLiteral("-P")))
+        arguments << QStringLiteral("-p") + kPassword;
+    const Run result = run(Stub(stub), archive, arguments, fixture.root());
+    QVERIFY2(result.exitCode == 0, result.output.constData());
+    for (const QString &name : treeNames())
+        QVERIFY2(readFile(folder + QLatin1Char('/') + name) == fixture.content(name),
+                 qPrintable(name));
+}
+
 void SfxStubTest::badCrcLeavesNoFile_data()
 {
     QTest::addColumn<int>("stub");
@@ -378,9 +428,8 @@ void SfxStubTest::yesReplacesExistingFiles()
     const QString folder = fixture.root() + QStringLiteral("/restored");
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(writeFile(folder + QStringLiteral("/readme.txt"), "an older, longer text\n"));
-    const Run result =
-        run(Stub(stub), archive, {QStringLiteral("-y"), QStringLiteral("-o") + folder},
-            fixture.root());
+    const Run result = run(Stub(stub), archive,
+                           {QStringLiteral("-y"), QStringLiteral("-o") + folder}, fixture.root());
     QVERIFY2(result.exitCode == 0, result.output.constData());
     QCOMPARE(readFile(folder + QStringLiteral("/readme.txt")), QByteArray("read me\n"));
 }
@@ -397,8 +446,8 @@ void SfxStubTest::windowsArchiveOpensInOtherTools()
     const QString bySevenZip = fixture.root() + QStringLiteral("/7zz");
     QString failure = ArchiveCheck::extract(archive, kPassword, byUnzip);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    failure = ArchiveCheck::extractWith(ArchiveCheck::Reader::SevenZip, archive, kPassword,
-                                        bySevenZip);
+    failure =
+        ArchiveCheck::extractWith(ArchiveCheck::Reader::SevenZip, archive, kPassword, bySevenZip);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     for (const QString &name : treeNames()) {
         QCOMPARE(readFile(byUnzip + QLatin1Char('/') + name), fixture.content(name));

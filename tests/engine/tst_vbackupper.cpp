@@ -217,10 +217,9 @@ void TestVBackupper::sfxModuleFollowsThePlatform()
     record.archive.Platform = ArchiveRecord::SfxPlatform(platform);
     project->setRecord(record);
     VBackupper backupper(project, 0, QString());
-    const QString line = backupper.commandLine(QStringLiteral("D:/Backup/B.zip"),
-                                               QStringLiteral("C:/Data"),
-                                               QStringLiteral("Y:/ziplist.lst"),
-                                               VBackupper::ListEncoding(0));
+    const QString line =
+        backupper.commandLine(QStringLiteral("D:/Backup/B.zip"), QStringLiteral("C:/Data"),
+                              QStringLiteral("Y:/ziplist.lst"), VBackupper::ListEncoding(0));
     QVERIFY2(line.startsWith(kind), qPrintable(line));
 }
 

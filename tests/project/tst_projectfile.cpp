@@ -120,16 +120,18 @@ private slots:
                                              QRegularExpression::MultilineOption);
         for (auto it = line.globalMatch(text); it.hasNext();)
             names << it.next().captured(1);
-        QCOMPARE(names, QStringList({"[Project]", "FormatVersion", "Title", "Comment",
-                                     "BaseTemplate", "[Root]", "RootFolder", "[Write]",
-                                     "BackupFolder", "[Naming]", "Pattern", "Counter",
-                                     "AutoReset", "Target", "PrevSavedFile", "[Rule]",
-                                     "FolderNest", "IncludeSystems", "Excludes",
-                                     "ExcludeFolders", "Includes", "IncludeFolders", "[Archive]",
-                                     "Archiver", "SelfExtract", "Encryption",
-                                     "EncryptionMethod", "SfxPlatform", "Password", "Verify",
-                                     "NotifySuccess",
-                                     "[Retention]", "KeepLast", "KeepDays"}));
+        QCOMPARE(names, QStringList({"[Project]",      "FormatVersion",  "Title",
+                                     "Comment",        "BaseTemplate",   "[Root]",
+                                     "RootFolder",     "[Write]",        "BackupFolder",
+                                     "[Naming]",       "Pattern",        "Counter",
+                                     "AutoReset",      "Target",         "PrevSavedFile",
+                                     "[Rule]",         "FolderNest",     "IncludeSystems",
+                                     "Excludes",       "ExcludeFolders", "Includes",
+                                     "IncludeFolders", "[Archive]",      "Archiver",
+                                     "SelfExtract",    "Encryption",     "EncryptionMethod",
+                                     "SfxPlatform",    "Password",       "Verify",
+                                     "NotifySuccess",  "[Retention]",    "KeepLast",
+                                     "KeepDays"}));
         // Comma texts are quoted so that they read back as one text; the
         // password never appears in plain text.
         QVERIFY(text.contains(QStringLiteral("Excludes=\"*.bak,*.tmp,,sub/a b.txt\"")));

@@ -638,12 +638,12 @@ void TestProjectEditor::sfxPlatformChoice_data()
     QTest::addColumn<QString>("chosen");
     QTest::newRow("Linux kept") << true << int(ArchiveRecord::SfxPlatform::Linux) << QString();
     QTest::newRow("Windows kept") << true << int(ArchiveRecord::SfxPlatform::Windows) << QString();
-    QTest::newRow("Linux chosen")
-        << true << int(ArchiveRecord::SfxPlatform::Windows) << QStringLiteral("Linux");
+    QTest::newRow("Linux chosen") << true << int(ArchiveRecord::SfxPlatform::Windows)
+                                  << QStringLiteral("Linux");
     QTest::newRow("Windows chosen")
         << true << int(ArchiveRecord::SfxPlatform::Linux) << QStringLiteral("Windows");
-    QTest::newRow("no self-extractor") << false << int(ArchiveRecord::SfxPlatform::Linux)
-                                       << QString();
+    QTest::newRow("no self-extractor")
+        << false << int(ArchiveRecord::SfxPlatform::Linux) << QString();
 }
 
 void TestProjectEditor::sfxPlatformChoice()
@@ -669,7 +669,7 @@ void TestProjectEditor::sfxPlatformChoice()
     QTest::mouseClick(child<QPushButton>(editor, "btnOK"), Qt::LeftButton);
     QCOMPARE(editor.result(), int(QDialog::Accepted));
     const ArchiveRecord::SfxPlatform expected =
-        chosen.isEmpty() ? ArchiveRecord::SfxPlatform(platform)
+        chosen.isEmpty()                      ? ArchiveRecord::SfxPlatform(platform)
         : chosen == QStringLiteral("Windows") ? ArchiveRecord::SfxPlatform::Windows
                                               : ArchiveRecord::SfxPlatform::Linux;
     QCOMPARE(editor.record().archive.Platform, expected);

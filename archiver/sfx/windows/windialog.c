@@ -149,8 +149,8 @@ static int check_password(struct dialog *dialog)
         return 0;
     wchar_t *wide = window_text(dialog->window, IDC_PASSWORD);
     char *password = wide != NULL ? wintext_utf8(wide) : NULL;
-    int status = password != NULL ? sfx_try_password(dialog->archive, password)
-                                  : ZIPREADER_ERROR_NO_MEMORY;
+    int status =
+        password != NULL ? sfx_try_password(dialog->archive, password) : ZIPREADER_ERROR_NO_MEMORY;
     if (password != NULL)
         SecureZeroMemory(password, strlen(password));
     if (wide != NULL)
@@ -178,8 +178,8 @@ static void start(struct dialog *dialog)
     free(dialog->target);
     dialog->target = window_text(dialog->window, IDC_FOLDER);
     if (dialog->target == NULL || dialog->target[0] == L'\0') {
-        MessageBoxW(dialog->window, L"Choose the folder to extract to.",
-                    L"Self-extracting archive", MB_OK | MB_ICONWARNING);
+        MessageBoxW(dialog->window, L"Choose the folder to extract to.", L"Self-extracting archive",
+                    MB_OK | MB_ICONWARNING);
         return;
     }
     if (check_password(dialog) != 0)
@@ -225,8 +225,8 @@ static INT_PTR CALLBACK procedure(HWND window, UINT message, WPARAM w, LPARAM l)
             ShowWindow(GetDlgItem(window, IDC_PASSWORD_LABEL), SW_HIDE);
             ShowWindow(GetDlgItem(window, IDC_PASSWORD), SW_HIDE);
         } else if (dialog->options->password != NULL) {
-            wchar_t *password = wintext_wide(dialog->options->password,
-                                             strlen(dialog->options->password), 1);
+            wchar_t *password =
+                wintext_wide(dialog->options->password, strlen(dialog->options->password), 1);
             if (password != NULL)
                 SetDlgItemTextW(window, IDC_PASSWORD, password);
             free(password);

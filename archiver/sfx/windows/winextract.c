@@ -320,8 +320,7 @@ static int extract_entry(struct run *run, const struct zipreader_entry *entry)
     return result;
 }
 
-int winextract_run(struct zipreader *archive, const wchar_t *folder,
-                   const struct winextract_ui *ui)
+int winextract_run(struct zipreader *archive, const wchar_t *folder, const struct winextract_ui *ui)
 {
     struct run run;
     memset(&run, 0, sizeof run);

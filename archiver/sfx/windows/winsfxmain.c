@@ -100,8 +100,9 @@ static int run_quietly(struct zipreader *archive, const struct sfx_options *opti
         }
         int status = sfx_try_password(archive, options->password);
         if (status != ZIPREADER_OK) {
-            tell(1, 1, status == ZIPREADER_ERROR_WRONG_PASSWORD ? "Wrong password; nothing extracted."
-                                                                : zipreader_error_detail(archive));
+            tell(1, 1,
+                 status == ZIPREADER_ERROR_WRONG_PASSWORD ? "Wrong password; nothing extracted."
+                                                          : zipreader_error_detail(archive));
             return SFX_EXIT_NOTHING_DONE;
         }
     }
