@@ -55,6 +55,16 @@ const QStringList &treeNames()
     return names;
 }
 
+// Writes the files of treeNames() into the fixture's source folder.
+bool addTree(ArchiveFixture &fixture)
+{
+    return fixture.addFile(treeNames().at(0), "read me\n") &&
+           fixture.addFile(treeNames().at(1),
+                           ArchiveFixture::randomBytes(70000) + ArchiveFixture::text(3000)) &&
+           fixture.addFile(treeNames().at(2), "🎉\n") &&
+           fixture.addFile(treeNames().at(3), QByteArray());
+}
+
 QStringList entriesBelow(const QString &folder)
 {
     QStringList entries;
@@ -135,12 +145,7 @@ SfxStubTest::Run SfxStubTest::run(Stub stub, const QString &program, const QStri
 
 QString SfxStubTest::writeArchive(ArchiveFixture &fixture, Stub stub, Encryption encryption)
 {
-    fixture.addFile(treeNames().at(0), "read me\n");
-    fixture.addFile(treeNames().at(1),
-                    ArchiveFixture::randomBytes(70000) + ArchiveFixture::text(3000));
-    fixture.addFile(treeNames().at(2), "🎉\n");
-    fixture.addFile(treeNames().at(3), QByteArray());
-    if (!fixture.writeList(treeNames(), true))
+    if (!addTree(fixture) || !fixture.writeList(treeNames(), true))
         return QString();
     const QString archive = fixture.output() + QStringLiteral("/B.exe");
     QString options = QStringLiteral("-scsUTF-8");
@@ -341,11 +346,7 @@ void SfxStubTest::extractsZipsOfInfoZip()
     if (wineMissing(Stub(stub)))
         QSKIP(qPrintable(m_wineProblem));
     ArchiveFixture fixture;
-    QVERIFY(fixture.addFile(treeNames().at(0), "read me\n"));
-    QVERIFY(fixture.addFile(treeNames().at(1),
-                            ArchiveFixture::randomBytes(70000) + ArchiveFixture::text(3000)));
-    QVERIFY(fixture.addFile(treeNames().at(2), "🎉\n"));
-    QVERIFY(fixture.addFile(treeNames().at(3), QByteArray()));
+    QVERIFY(addTree(fixture));
     const QString zip = fixture.root() + QStringLiteral("/made.zip");
     const ExternalTool::Result made = ExternalTool::run(
         QStringLiteral("zip"),
