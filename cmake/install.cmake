@@ -2,8 +2,8 @@
 # relative to its own folder in one private folder, and the command search
 # path gets a symbolic link to it (the program resolves the link, so its
 # folder is the private one):
-#   <prefix>/lib/vaultwise/   vaultwise, lib7-zip32.so, 7z.sfx,
-#                             vaultwise_ja.pm, qt_ja.pm, help/
+#   <prefix>/lib/vaultwise/   vaultwise, lib7-zip32.so, 7z.sfx (Windows),
+#                             7zlinux.sfx, vaultwise_ja.pm, qt_ja.pm, help/
 #   <prefix>/bin/vaultwise -> ../lib/vaultwise/vaultwise
 #   <prefix>/share/applications/vaultwise.desktop
 #   <prefix>/share/icons/hicolor/{64x64,scalable}/apps/vaultwise.{png,svg}
@@ -11,6 +11,7 @@ set(VW_INSTALL_DIR lib/vaultwise)
 
 install(TARGETS vaultwise sevenzip_sfx RUNTIME DESTINATION ${VW_INSTALL_DIR})
 install(TARGETS sevenzip32 LIBRARY DESTINATION ${VW_INSTALL_DIR})
+install(PROGRAMS ${VW_WINDOWS_SFX} DESTINATION ${VW_INSTALL_DIR})
 install(FILES ${VW_BIN_DIR}/vaultwise_ja.pm ${VW_BIN_DIR}/qt_ja.pm
     DESTINATION ${VW_INSTALL_DIR})
 install(DIRECTORY ${VW_HELP_DIR}/ DESTINATION ${VW_INSTALL_DIR}/help)

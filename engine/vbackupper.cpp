@@ -114,8 +114,12 @@ QString VBackupper::commandLine(const QString &archivePath, const QString &rootF
         options += QStringLiteral(" -scsUTF-8");
     else if (encoding == ListEncoding::Bytes)
         options += QStringLiteral(" -scsBYTES");
-    const QString kind =
-        archive.SelfExtract ? QStringLiteral("-sfx7z.sfx") : QStringLiteral("-tzip");
+    // The self-extractor module for Windows recipients is 7z.sfx, the name
+    // the command line has always used; the Linux one is 7zlinux.sfx.
+    const QString kind = !archive.SelfExtract ? QStringLiteral("-tzip")
+                         : archive.Platform == ArchiveRecord::SfxPlatform::Windows
+                             ? QStringLiteral("-sfx7z.sfx")
+                             : QStringLiteral("-sfx7zlinux.sfx");
     // Each field goes in once and literally: no placeholder expansion, so a
     // "%1" inside a password or a path stays as typed.
     return QStringLiteral("a ") + kind + QStringLiteral(" \"") + nativeSeparators(archivePath) +

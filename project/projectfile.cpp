@@ -19,6 +19,21 @@ const QString kArchive = QStringLiteral("Archive");
 const QString kRetention = QStringLiteral("Retention");
 const QString kEncryptionMethod = QStringLiteral("EncryptionMethod");
 const QString kAes256 = QStringLiteral("AES256");
+const QString kSfxPlatform = QStringLiteral("SfxPlatform");
+const QString kWindows = QStringLiteral("Windows");
+
+// "Windows" is the Windows stub; anything else, the missing key included,
+// the Linux one that older files made.
+ArchiveRecord::SfxPlatform platformFromText(const QString &text)
+{
+    return text.compare(kWindows, Qt::CaseInsensitive) == 0 ? ArchiveRecord::SfxPlatform::Windows
+                                                            : ArchiveRecord::SfxPlatform::Linux;
+}
+
+QString platformText(ArchiveRecord::SfxPlatform platform)
+{
+    return platform == ArchiveRecord::SfxPlatform::Windows ? kWindows : QStringLiteral("Linux");
+}
 
 // "AES256" is AES-256; anything else, the missing key included, ZipCrypto.
 ArchiveRecord::Cipher cipherFromText(const QString &text)
@@ -74,6 +89,8 @@ ProjectRecord ProjectFile::read(const QString &fileName) const
     r.archive.Encryption = store.boolValue(kArchive, QStringLiteral("Encryption"), false);
     // Files written before AES-256 existed (no key) keep meaning ZipCrypto.
     r.archive.EncryptionMethod = cipherFromText(store.value(kArchive, kEncryptionMethod));
+    // Files written before the Windows stub existed keep making Linux ones.
+    r.archive.Platform = platformFromText(store.value(kArchive, kSfxPlatform));
     // Files written before verification existed get it.
     r.archive.Verify = store.boolValue(kArchive, QStringLiteral("Verify"), true);
     r.archive.NotifySuccess = store.boolValue(kArchive, QStringLiteral("NotifySuccess"), false);
@@ -136,6 +153,7 @@ bool ProjectFile::write(const QString &fileName, const ProjectRecord &r)
     store.setBool(kArchive, QStringLiteral("SelfExtract"), r.archive.SelfExtract);
     store.setBool(kArchive, QStringLiteral("Encryption"), r.archive.Encryption);
     store.setValue(kArchive, kEncryptionMethod, cipherText(r.archive.EncryptionMethod));
+    store.setValue(kArchive, kSfxPlatform, platformText(r.archive.Platform));
     store.setValue(kArchive, QStringLiteral("Password"),
                    r.archive.Password.isEmpty() ? QString()
                                                 : m_cipher.encryptToText(r.archive.Password));

@@ -25,7 +25,7 @@ bool ArchiveRecord::operator==(const ArchiveRecord &other) const
 {
     return Archiver == other.Archiver && SelfExtract == other.SelfExtract &&
            Encryption == other.Encryption && EncryptionMethod == other.EncryptionMethod &&
-           Password == other.Password && Verify == other.Verify &&
+           Platform == other.Platform && Password == other.Password && Verify == other.Verify &&
            NotifySuccess == other.NotifySuccess;
 }
 

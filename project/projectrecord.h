@@ -60,6 +60,16 @@ struct ArchiveRecord
         Aes256
     };
     Cipher EncryptionMethod = Cipher::ZipCrypto;
+    // Where a self-extracting archive runs: its stub is the Windows program
+    // (7z.sfx) or the Linux one (7zlinux.sfx). Linux is what older project
+    // files made; new projects get Windows (VProject::newProject), since an
+    // ".exe" is meant for Windows.
+    enum class SfxPlatform
+    {
+        Linux,
+        Windows
+    };
+    SfxPlatform Platform = SfxPlatform::Linux;
     // A silent run tells the desktop also when it succeeds.
     bool NotifySuccess = false;
 

@@ -52,6 +52,7 @@ bool VProject::newProject()
     r.rebuildLists();
     r.archive.Archiver = 1;
     r.archive.EncryptionMethod = ArchiveRecord::Cipher::Aes256;
+    r.archive.Platform = ArchiveRecord::SfxPlatform::Windows;
 
     m_record = r;
     markModified();

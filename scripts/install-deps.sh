@@ -11,6 +11,7 @@ packages=(
     unzip zip 7zip libarchive-tools time dbus-daemon
     xvfb xauth imagemagick
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
+    gcc-mingw-w64-x86-64 wine wine64
     clang libclang-rt-14-dev
 )
 

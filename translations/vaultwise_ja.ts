@@ -557,6 +557,10 @@ Open this file in a browser:
         <source>ZipCrypto opens in almost every ZIP tool, Windows Explorer and Info-ZIP unzip too, but is weak: its encryption can be broken.</source>
         <translation>ZipCrypto は Windows エクスプローラーや Info-ZIP unzip を含むほぼすべての ZIP ツールで開けますが、弱い暗号で破られることがあります。</translation>
     </message>
+    <message>
+        <source>The system the self-extracting archive runs on</source>
+        <translation>自己解凍アーカイブを実行するシステム</translation>
+    </message>
 </context>
 <context>
     <name>ProjectFile</name>

@@ -76,6 +76,13 @@ void ProjectEditor::fillControls()
     ui->cmbArchiveType->addItem(tr("ZIP Archiver"));
 
     ui->cbSelfExtract->setChecked(m_record.archive.SelfExtract);
+    ui->cmbSfxPlatform->clear();
+    ui->cmbSfxPlatform->addItem(QStringLiteral("Windows"),
+                                int(ArchiveRecord::SfxPlatform::Windows));
+    ui->cmbSfxPlatform->addItem(QStringLiteral("Linux"), int(ArchiveRecord::SfxPlatform::Linux));
+    ui->cmbSfxPlatform->setCurrentIndex(
+        ui->cmbSfxPlatform->findData(int(m_record.archive.Platform)));
+    ui->cmbSfxPlatform->setEnabled(m_record.archive.SelfExtract);
     ui->cbEncryption->setChecked(m_record.archive.Encryption);
     ui->cbVerify->setChecked(m_record.archive.Verify);
     ui->labelVerifyOff->setVisible(!m_record.archive.Verify);
@@ -163,7 +170,8 @@ void ProjectEditor::onBtnTarget()
 
 void ProjectEditor::onCbSelfExtractToggled(bool checked)
 {
-    Q_UNUSED(checked); // the archive kind is read on OK only
+    // The archive kind is read on OK only; the platform matters with it.
+    m_ui->cmbSfxPlatform->setEnabled(checked);
 }
 
 void ProjectEditor::onCbEncryptionToggled(bool checked)
@@ -225,6 +233,7 @@ void ProjectEditor::accept()
     r.naming.Counter = ui->editNextCounter->text().toInt(nullptr, 10); // not a number: 0
     r.naming.Target = slashPath(ui->editTarget->text());
     r.archive.SelfExtract = ui->cbSelfExtract->isChecked();
+    r.archive.Platform = ArchiveRecord::SfxPlatform(ui->cmbSfxPlatform->currentData().toInt());
     r.archive.Encryption = ui->cbEncryption->isChecked();
     r.archive.EncryptionMethod = chosenCipher();
     r.archive.Verify = ui->cbVerify->isChecked();

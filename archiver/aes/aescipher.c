@@ -28,12 +28,15 @@ static int init(void **state, const unsigned char *password, size_t password_len
                 const struct zipreader_entry *entry, const unsigned char *header)
 {
     (void)entry;
-    struct winzipaes *aes = malloc(sizeof *aes);
+    struct winzipaes *aes = calloc(1, sizeof *aes);
     if (aes == NULL)
         return ZIPREADER_ERROR_NO_MEMORY;
     *state = aes;
     uint8_t verifier[WINZIPAES_VERIFIER_BYTES];
-    winzipaes_start(aes, password, password_length, header, verifier);
+    /* Only the system's cryptography failing gets here: AES-256 is then not
+       available to this reader. */
+    if (winzipaes_start(aes, password, password_length, header, verifier) != 0)
+        return ZIPREADER_ERROR_UNSUPPORTED_ENCRYPTION;
     const unsigned char *stored = header + WINZIPAES_SALT_BYTES;
     return verifier[0] == stored[0] && verifier[1] == stored[1] ? ZIPREADER_OK
                                                                 : ZIPREADER_ERROR_WRONG_PASSWORD;

@@ -5,7 +5,7 @@
  * password fails at the verifier before any data is read, and the
  * authentication code after the entry's data is checked before the entry
  * counts as read. Kept apart from the reader's own sources because it needs
- * Nettle.
+ * the system's cryptography (Nettle or BCrypt, see winzipaes.h).
  */
 
 #include "zipreader.h"

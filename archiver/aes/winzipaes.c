@@ -1,7 +1,7 @@
 #include "winzipaes.h"
 
-#include <nettle/memops.h>
-#include <nettle/pbkdf2.h>
+#include "winzipaesbackend.h"
+
 #include <string.h>
 
 #define ITERATIONS 1000
@@ -9,52 +9,56 @@
 /* Keystream made at once, so AES runs over many blocks per call. */
 #define BATCH_BLOCKS 64
 
-void winzipaes_start(struct winzipaes *state, const uint8_t *password, size_t password_length,
-                     const uint8_t salt[WINZIPAES_SALT_BYTES],
-                     uint8_t verifier[WINZIPAES_VERIFIER_BYTES])
+int winzipaes_start(struct winzipaes *state, const uint8_t *password, size_t password_length,
+                    const uint8_t salt[WINZIPAES_SALT_BYTES],
+                    uint8_t verifier[WINZIPAES_VERIFIER_BYTES])
 {
     uint8_t derived[DERIVED_BYTES];
-    pbkdf2_hmac_sha1(password_length, password, ITERATIONS, WINZIPAES_SALT_BYTES, salt,
-                     DERIVED_BYTES, derived);
-    aes256_set_encrypt_key(&state->cipher, derived);
-    hmac_sha1_set_key(&state->mac, WINZIPAES_KEY_BYTES, derived + WINZIPAES_KEY_BYTES);
-    memcpy(verifier, derived + 2 * WINZIPAES_KEY_BYTES, WINZIPAES_VERIFIER_BYTES);
+    int result = winzipaes_derive(password, password_length, salt, WINZIPAES_SALT_BYTES, ITERATIONS,
+                                  derived, DERIVED_BYTES);
+    if (result == 0)
+        result = winzipaes_set_keys(&state->keys, derived, derived + WINZIPAES_KEY_BYTES);
+    if (result == 0)
+        memcpy(verifier, derived + 2 * WINZIPAES_KEY_BYTES, WINZIPAES_VERIFIER_BYTES);
     memset(state->counter, 0, sizeof state->counter);
-    state->used = AES_BLOCK_SIZE;
+    state->used = WINZIPAES_BLOCK_BYTES;
     memset(derived, 0, sizeof derived);
+    return result;
 }
 
 /* WinZip's counter counts up from 1 with its lowest byte first, unlike the
    big-endian counter of NIST's CTR mode (and Nettle's ctr_crypt). */
-static void next_counter(uint8_t counter[AES_BLOCK_SIZE])
+static void next_counter(uint8_t counter[WINZIPAES_BLOCK_BYTES])
 {
-    for (size_t i = 0; i < AES_BLOCK_SIZE && ++counter[i] == 0; ++i) {
+    for (size_t i = 0; i < WINZIPAES_BLOCK_BYTES && ++counter[i] == 0; ++i) {
     }
 }
 
 static void xor_keystream(struct winzipaes *state, uint8_t *data, size_t size)
 {
-    while (size > 0 && state->used < AES_BLOCK_SIZE) {
+    while (size > 0 && state->used < WINZIPAES_BLOCK_BYTES) {
         *data++ ^= state->keystream[state->used++];
         --size;
     }
-    uint8_t blocks[BATCH_BLOCKS * AES_BLOCK_SIZE];
-    while (size >= AES_BLOCK_SIZE) {
-        size_t count = size / AES_BLOCK_SIZE;
+    uint8_t blocks[BATCH_BLOCKS * WINZIPAES_BLOCK_BYTES];
+    while (size >= WINZIPAES_BLOCK_BYTES) {
+        size_t count = size / WINZIPAES_BLOCK_BYTES;
         if (count > BATCH_BLOCKS)
             count = BATCH_BLOCKS;
         for (size_t i = 0; i < count; ++i) {
             next_counter(state->counter);
-            memcpy(blocks + i * AES_BLOCK_SIZE, state->counter, AES_BLOCK_SIZE);
+            memcpy(blocks + i * WINZIPAES_BLOCK_BYTES, state->counter, WINZIPAES_BLOCK_BYTES);
         }
-        aes256_encrypt(&state->cipher, count * AES_BLOCK_SIZE, blocks, blocks);
-        memxor(data, blocks, count * AES_BLOCK_SIZE);
-        data += count * AES_BLOCK_SIZE;
-        size -= count * AES_BLOCK_SIZE;
+        winzipaes_encrypt_blocks(&state->keys, blocks, count * WINZIPAES_BLOCK_BYTES);
+        for (size_t i = 0; i < count * WINZIPAES_BLOCK_BYTES; ++i)
+            data[i] ^= blocks[i];
+        data += count * WINZIPAES_BLOCK_BYTES;
+        size -= count * WINZIPAES_BLOCK_BYTES;
     }
     if (size > 0) {
         next_counter(state->counter);
-        aes256_encrypt(&state->cipher, AES_BLOCK_SIZE, state->keystream, state->counter);
+        memcpy(state->keystream, state->counter, WINZIPAES_BLOCK_BYTES);
+        winzipaes_encrypt_blocks(&state->keys, state->keystream, WINZIPAES_BLOCK_BYTES);
         state->used = 0;
         while (size > 0) {
             *data++ ^= state->keystream[state->used++];
@@ -66,26 +70,33 @@ static void xor_keystream(struct winzipaes *state, uint8_t *data, size_t size)
 void winzipaes_encrypt(struct winzipaes *state, uint8_t *data, size_t size)
 {
     xor_keystream(state, data, size);
-    hmac_sha1_update(&state->mac, size, data);
+    winzipaes_mac_update(&state->keys, data, size);
 }
 
 void winzipaes_decrypt(struct winzipaes *state, uint8_t *data, size_t size)
 {
-    hmac_sha1_update(&state->mac, size, data);
+    winzipaes_mac_update(&state->keys, data, size);
     xor_keystream(state, data, size);
 }
 
 void winzipaes_code(struct winzipaes *state, uint8_t code[WINZIPAES_CODE_BYTES])
 {
-    hmac_sha1_digest(&state->mac, WINZIPAES_CODE_BYTES, code);
+    uint8_t digest[WINZIPAES_DIGEST_BYTES];
+    winzipaes_mac_digest(&state->keys, digest);
+    memcpy(code, digest, WINZIPAES_CODE_BYTES);
 }
 
 int winzipaes_codes_equal(const uint8_t *a, const uint8_t *b)
 {
-    return memeql_sec(a, b, WINZIPAES_CODE_BYTES);
+    /* Every byte is looked at, whatever differs first. */
+    volatile uint8_t difference = 0;
+    for (size_t i = 0; i < WINZIPAES_CODE_BYTES; ++i)
+        difference |= (uint8_t)(a[i] ^ b[i]);
+    return difference == 0;
 }
 
 void winzipaes_clear(struct winzipaes *state)
 {
+    winzipaes_release_keys(&state->keys);
     memset(state, 0, sizeof *state);
 }

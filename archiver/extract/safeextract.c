@@ -7,21 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-int safeextract_is_safe_name(const char *name, size_t length)
-{
-    if (length == 0 || name[0] == '/' || memchr(name, '\0', length) != NULL)
-        return 0;
-    size_t start = 0;
-    while (start <= length) {
-        const char *slash = memchr(name + start, '/', length - start);
-        size_t end = slash ? (size_t)(slash - name) : length;
-        if (end - start == 2 && name[start] == '.' && name[start + 1] == '.')
-            return 0;
-        start = end + 1;
-    }
-    return 1;
-}
-
 int safeextract_open_folders(int root, const char *name, size_t length)
 {
     int fd = dup(root);
@@ -48,22 +33,6 @@ int safeextract_open_folders(int root, const char *name, size_t length)
         start = end + 1;
     }
     return fd;
-}
-
-time_t safeextract_entry_time(const struct zipreader_entry *entry)
-{
-    if (entry->has_mtime)
-        return (time_t)entry->mtime;
-    struct tm local;
-    memset(&local, 0, sizeof local);
-    local.tm_sec = (entry->dos_time & 0x1f) * 2;
-    local.tm_min = (entry->dos_time >> 5) & 0x3f;
-    local.tm_hour = entry->dos_time >> 11;
-    local.tm_mday = entry->dos_date & 0x1f;
-    local.tm_mon = ((entry->dos_date >> 5) & 0x0f) - 1;
-    local.tm_year = (entry->dos_date >> 9) + 80;
-    local.tm_isdst = -1;
-    return mktime(&local);
 }
 
 mode_t safeextract_file_mode(const struct zipreader_entry *entry, mode_t umask)

@@ -1,19 +1,23 @@
 /*
- * The self-extractor module (7z.sfx): the program that stands in front of a
- * self-extracting archive. Run as that archive, it finds the ZIP appended to
- * its own file and extracts it into the folder given with -d (created when
- * missing) or the current one. For encrypted entries it asks for the password
- * and reads it from standard input (without echo on a terminal), checking it
- * before anything is written; WinZip AES entries are authenticated before
- * they get their names. Needs nothing but the C library: the archive reader,
- * zlib and Nettle are linked in.
+ * The Linux self-extractor module (7zlinux.sfx): the program that stands in
+ * front of a self-extracting archive for Linux recipients. Run as that
+ * archive, it finds the ZIP appended to its own file and extracts it into the
+ * folder given with -o<folder> or -d (created when missing) or the current
+ * one. For encrypted entries it takes the password of -p<password> or asks
+ * for it and reads it from standard input (without echo on a terminal),
+ * checking it before anything is written; WinZip AES entries are
+ * authenticated before they get their names. With -y it asks nothing and
+ * overwrites. Needs nothing but the C library: the archive reader, zlib and
+ * Nettle are linked in. The switches are those of the Windows stub
+ * (sfxoptions.h).
  *
- * Exit codes: 0 everything extracted, 1 some entries failed, 2 nothing done
- * (bad arguments, no archive, wrong password).
+ * Exit codes (sfxarchive.h): 0 everything extracted, 1 some entries failed,
+ * 2 nothing done (bad arguments, no archive, wrong or missing password).
  */
 
-#include "aescipher.h"
 #include "safeextract.h"
+#include "sfxarchive.h"
+#include "sfxoptions.h"
 #include "zipreader.h"
 
 #include <errno.h>
@@ -29,47 +33,6 @@
 
 #define PASSWORD_BYTES 1024
 #define PASSWORD_ATTEMPTS 3
-
-struct options
-{
-    const char *folder;
-    int overwrite;
-};
-
-static void usage(const char *program)
-{
-    printf("Usage: %s [-d folder] [-o]\n"
-           "Extracts this self-extracting archive.\n"
-           "  -d folder  extract into folder (default: the current folder)\n"
-           "  -o         overwrite existing files\n",
-           program);
-}
-
-/* 0 to go on, 1 when help was shown, -1 on a bad argument. */
-static int parse_arguments(int argc, char **argv, struct options *options)
-{
-    options->folder = ".";
-    options->overwrite = 0;
-    for (int i = 1; i < argc; ++i) {
-        const char *argument = argv[i];
-        if (strcmp(argument, "-h") == 0 || strcmp(argument, "--help") == 0) {
-            usage(argv[0]);
-            return 1;
-        }
-        if (strcmp(argument, "-o") == 0) {
-            options->overwrite = 1;
-        } else if (strcmp(argument, "-d") == 0 && i + 1 < argc) {
-            options->folder = argv[++i];
-        } else if (strncmp(argument, "-d", 2) == 0 && argument[2] != '\0') {
-            options->folder = argument + 2;
-        } else {
-            fprintf(stderr, "Unknown argument: %s\n", argument);
-            usage(argv[0]);
-            return -1;
-        }
-    }
-    return 0;
-}
 
 /* Creates every missing folder of `path`, the folder the user named. */
 static int make_folders(const char *path)
@@ -119,33 +82,35 @@ static int read_password(char *buffer, size_t size)
     return 0;
 }
 
-/* Finds the first encrypted entry; asks for the password until it fits.
-   Returns 1 with `password` filled, 0 when nothing is encrypted, -1 when no
-   right password was given. */
-static int ask_password(struct zipreader *archive, char *password, size_t size)
+/* Sets the password when an entry is encrypted: the one of -p, or asked for
+   until it fits (not with -y). 0 when the archive can be extracted, -1 when
+   no right password was given. */
+static int set_password(struct zipreader *archive, const struct sfx_options *options,
+                        char *password, size_t size)
 {
-    const struct zipreader_entry *entry = NULL;
-    while (zipreader_next(archive, &entry) == ZIPREADER_OK && !entry->encrypted) {
+    int needed = sfx_needs_password(archive);
+    if (needed <= 0)
+        return 0;
+    if (options->password == NULL && options->yes) {
+        fprintf(stderr, "The archive is encrypted: give its password with -p<password>.\n");
+        return -1;
     }
-    int result = 0;
-    for (int attempt = 0; entry != NULL && attempt < PASSWORD_ATTEMPTS; ++attempt) {
-        result = -1;
-        if (read_password(password, size) != 0 ||
-            zipreader_set_password(archive, password, strlen(password)) != ZIPREADER_OK)
-            break;
-        int status = zipreader_check_password(archive, entry);
-        if (status == ZIPREADER_OK) {
-            result = 1;
-            break;
-        }
+    int attempts = options->password != NULL ? 1 : PASSWORD_ATTEMPTS;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (options->password == NULL && read_password(password, size) != 0)
+            return -1;
+        int status =
+            sfx_try_password(archive, options->password != NULL ? options->password : password);
+        if (status == ZIPREADER_OK)
+            return 0;
         if (status != ZIPREADER_ERROR_WRONG_PASSWORD) {
-            fprintf(stderr, "%s\n", zipreader_error_detail(archive));
-            break;
+            fprintf(stderr, "%s: %s\n", zipreader_error_text(status),
+                    zipreader_error_detail(archive));
+            return -1;
         }
         fprintf(stderr, "Wrong password.\n");
     }
-    zipreader_rewind(archive);
-    return result;
+    return -1;
 }
 
 static int write_all(int fd, const unsigned char *data, size_t size)
@@ -173,11 +138,11 @@ static int write_to_fd(void *context, const unsigned char *data, size_t size)
    when it is complete and its CRC is right. */
 static int write_entry(struct zipreader *archive, const struct zipreader_entry *entry,
                        const char *name, int parent, const char *base,
-                       const struct options *options)
+                       const struct sfx_options *options)
 {
     struct stat existing;
     if (!options->overwrite && fstatat(parent, base, &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-        fprintf(stderr, "Exists, not overwritten (use -o): %s\n", name);
+        fprintf(stderr, "Exists, not overwritten (use -y): %s\n", name);
         return -1;
     }
     static unsigned serial = 0;
@@ -221,7 +186,7 @@ static int write_entry(struct zipreader *archive, const struct zipreader_entry *
 
 /* Extracts the current entry below the folder `root`; 0 on success. */
 static int extract_entry(struct zipreader *archive, const struct zipreader_entry *entry, int root,
-                         const struct options *options)
+                         const struct sfx_options *options)
 {
     char *name = malloc(entry->name_length + 1);
     if (name == NULL) {
@@ -257,39 +222,44 @@ static int extract_entry(struct zipreader *archive, const struct zipreader_entry
 
 static struct zipreader *open_self(const char *program)
 {
-    struct zipreader *archive = NULL;
-    if (zipreader_open_path(&archive, "/proc/self/exe", NULL, 0) != ZIPREADER_OK && program != NULL)
-        zipreader_open_path(&archive, program, NULL, 0);
-    if (archive != NULL && zipreader_add_cipher(archive, aes_cipher()) != ZIPREADER_OK) {
-        zipreader_close(archive);
-        archive = NULL;
-    }
+    struct zipreader *archive = sfx_open_archive("/proc/self/exe");
+    if (archive == NULL && program != NULL)
+        archive = sfx_open_archive(program);
     return archive;
 }
 
 int main(int argc, char **argv)
 {
-    struct options options;
-    int parsed = parse_arguments(argc, argv, &options);
-    if (parsed != 0)
-        return parsed > 0 ? 0 : 2;
+    struct sfx_options options;
+    char error[256];
+    if (sfx_parse_options(argc, argv, &options, error, sizeof error) != 0) {
+        fprintf(stderr, "%s\nUsage: %s [-y] [-o<folder>] [-p<password>]\n%s", error, argv[0],
+                sfx_usage());
+        return SFX_EXIT_NOTHING_DONE;
+    }
+    if (options.help) {
+        printf("Usage: %s [-y] [-o<folder>] [-p<password>]\n%s", argv[0], sfx_usage());
+        return SFX_EXIT_OK;
+    }
+    if (options.folder == NULL)
+        options.folder = ".";
     struct zipreader *archive = open_self(argv[0]);
     if (archive == NULL) {
         fprintf(stderr, "No archive is attached to this program.\n");
-        return 2;
+        return SFX_EXIT_NOTHING_DONE;
     }
     char password[PASSWORD_BYTES] = "";
-    if (ask_password(archive, password, sizeof password) < 0) {
+    if (set_password(archive, &options, password, sizeof password) < 0) {
         fprintf(stderr, "No valid password; nothing extracted.\n");
         zipreader_close(archive);
-        return 2;
+        return SFX_EXIT_NOTHING_DONE;
     }
     int root = -1;
     if (make_folders(options.folder) != 0 ||
         (root = open(options.folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC)) < 0) {
         perror(options.folder);
         zipreader_close(archive);
-        return 2;
+        return SFX_EXIT_NOTHING_DONE;
     }
     int failures = 0;
     const struct zipreader_entry *entry = NULL;
@@ -307,7 +277,7 @@ int main(int argc, char **argv)
     memset(password, 0, sizeof password);
     if (failures > 0) {
         fprintf(stderr, "%d entries could not be extracted.\n", failures);
-        return 1;
+        return SFX_EXIT_SOME_FAILED;
     }
-    return 0;
+    return SFX_EXIT_OK;
 }

@@ -214,7 +214,7 @@ void TestHostileTrees::selfExtractorTakesLongNamesAndRefusesLinks()
         ::run(QStringLiteral("sh"),
               {QStringLiteral("-c"),
                QStringLiteral("cat \"$0\" \"$1\" > \"$2\" && chmod +x \"$2\" && zip -q -A \"$2\""),
-               QStringLiteral(VW_BIN_DIR "/7z.sfx"), linkZip, linkSfx}));
+               QStringLiteral(VW_BIN_DIR "/7zlinux.sfx"), linkZip, linkSfx}));
     const QString linkOut = m_home->path() + QStringLiteral("/link-out");
     QProcess process;
     process.start(linkSfx, {QStringLiteral("-d"), linkOut});

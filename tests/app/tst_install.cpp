@@ -59,7 +59,8 @@ void TestInstall::installedFiles_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("executable");
-    const char *const programs[] = {"lib/vaultwise/vaultwise", "lib/vaultwise/7z.sfx"};
+    const char *const programs[] = {"lib/vaultwise/vaultwise", "lib/vaultwise/7z.sfx",
+                                    "lib/vaultwise/7zlinux.sfx"};
     for (const char *path : programs)
         QTest::newRow(path) << QString::fromLatin1(path) << true;
     const char *const files[] = {

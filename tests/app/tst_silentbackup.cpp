@@ -4,6 +4,7 @@
 #include "settings/inistore.h"
 #include "settings/vsettings.h"
 #include "testsupport.h"
+#include "winerun.h"
 
 #include <QDBusConnection>
 #include <QDir>
@@ -407,6 +408,20 @@ void TestSilentBackup::encryptedArchive()
     QVERIFY(listing.waitForFinished());
     QVERIFY2(QString::fromUtf8(listing.readAllStandardOutput()).contains(method),
              qPrintable(method));
+    if (!selfExtract)
+        return;
+    // A new project's self-extractor is the Windows one: it extracts itself
+    // with the switches scripts use, the password passed as typed.
+    QCOMPARE(readFile(archive).left(2), QByteArray("MZ"));
+    if (!WineRun::problem().isEmpty())
+        QSKIP(qPrintable(WineRun::problem()));
+    const QString out = m_home->path() + QStringLiteral("/extracted");
+    const WineRun::Result extracted = WineRun::run(
+        archive,
+        {QStringLiteral("-y"), QStringLiteral("-o") + out, QStringLiteral("-p") + password},
+        m_home->path());
+    QVERIFY2(extracted.exitCode == 0, extracted.output.constData());
+    QCOMPARE(readFile(out + QStringLiteral("/a.txt")), QByteArray("alpha"));
 }
 
 void TestSilentBackup::startLongRun(QProcess &process, const QString &name)

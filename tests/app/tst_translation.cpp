@@ -53,7 +53,9 @@ bool onlyNames(const QString &text)
                                       "zip", "vwp", "Web", "tmpl", "libdeflate", "zlib",
                                       // Encryption methods and the tools that read them.
                                       "AES", "ZipCrypto", "Zip", "WinZip", "bsdtar", "Info",
-                                      "unzip", "Windows"};
+                                      "unzip", "Windows",
+                                      // The systems a self-extracting archive runs on.
+                                      "Linux"};
     // Key sequences such as "Ctrl+Alt++" and "F1" (a lone word such as
     // "Help" is a key name too, but here it is a text to translate).
     const QKeySequence keys = QKeySequence::fromString(text, QKeySequence::PortableText);

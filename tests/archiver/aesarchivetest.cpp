@@ -19,7 +19,8 @@
 namespace {
 
 const QString kZip = QStringLiteral("-tzip");
-const QString kSfx = QStringLiteral("-sfx7z.sfx");
+// The Linux module, whose archives the tests run.
+const QString kSfx = QStringLiteral("-sfx7zlinux.sfx");
 const QString kPassword = QStringLiteral("correct horse battery");
 
 // Where one entry's data lies in an archive, found through the central

@@ -22,7 +22,8 @@
 namespace {
 
 const QString kZip = QStringLiteral("-tzip");
-const QString kSfx = QStringLiteral("-sfx7z.sfx");
+// The Linux module: its archives are checked to be Linux programs.
+const QString kSfx = QStringLiteral("-sfx7zlinux.sfx");
 
 // Rows for a test that runs without and with a password.
 void addPasswordRows()

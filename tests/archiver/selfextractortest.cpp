@@ -1,6 +1,7 @@
-// Self-extracting archives run for real: the module needs nothing but the C
-// library, extracts into -d or the current folder, takes the password from
-// standard input and writes nothing with a wrong one.
+// Self-extracting archives for Linux run for real: the module (7zlinux.sfx)
+// needs nothing but the C library, extracts into -d or the current folder,
+// takes the password from standard input and writes nothing with a wrong
+// one. The switches both stubs share (-y -o -p) are tested in sfxstubtest.
 
 #include "archivefixture.h"
 #include "externaltool.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-const QString kModule = QStringLiteral(VW_BIN_DIR "/7z.sfx");
+const QString kModule = QStringLiteral(VW_BIN_DIR "/7zlinux.sfx");
 
 } // namespace
 
@@ -74,7 +75,7 @@ QString SelfExtractorTest::makeArchive(ArchiveFixture &fixture, const QString &p
     const QString options =
         password.isEmpty() ? QString() : ArchiveFixture::passwordOption(password);
     if (m_library.run(
-            fixture.commandLine(QStringLiteral("-sfx7z.sfx"), archive, options).toUtf8()) !=
+            fixture.commandLine(QStringLiteral("-sfx7zlinux.sfx"), archive, options).toUtf8()) !=
         SEVENZIP_OK)
         return QString();
     return archive;

@@ -23,6 +23,8 @@ private slots:
     void cleanup();
     void commandLine_data();
     void commandLine();
+    void sfxModuleFollowsThePlatform_data();
+    void sfxModuleFollowsThePlatform();
     void scanListsFilesTheRulesKeep();
     void scanHiddenOnlyWithIncludeSystems();
     void scanFollowsLinksButNotLoops();
@@ -182,12 +184,43 @@ void TestVBackupper::commandLine()
     record.archive.EncryptionMethod =
         aes ? ArchiveRecord::Cipher::Aes256 : ArchiveRecord::Cipher::ZipCrypto;
     record.archive.Password = password;
+    record.archive.Platform = ArchiveRecord::SfxPlatform::Windows;
     project->setRecord(record);
     VBackupper backupper(project, 0, QString());
     QTEST(backupper.commandLine(QStringLiteral("D:/Backup/B.zip"), QStringLiteral("C:/Data"),
                                 QStringLiteral("Y:/ziplist.lst"),
                                 VBackupper::ListEncoding(encoding)),
           "expected");
+}
+
+void TestVBackupper::sfxModuleFollowsThePlatform_data()
+{
+    QTest::addColumn<bool>("selfExtract");
+    QTest::addColumn<int>("platform");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("Windows") << true << int(ArchiveRecord::SfxPlatform::Windows)
+                             << QStringLiteral("a -sfx7z.sfx ");
+    QTest::newRow("Linux") << true << int(ArchiveRecord::SfxPlatform::Linux)
+                           << QStringLiteral("a -sfx7zlinux.sfx ");
+    QTest::newRow("no self-extractor, Linux")
+        << false << int(ArchiveRecord::SfxPlatform::Linux) << QStringLiteral("a -tzip ");
+}
+
+void TestVBackupper::sfxModuleFollowsThePlatform()
+{
+    QFETCH(bool, selfExtract);
+    QFETCH(int, platform);
+    QFETCH(QString, kind);
+    VProject *project = makeProject();
+    ProjectRecord record = project->record();
+    record.archive.SelfExtract = selfExtract;
+    record.archive.Platform = ArchiveRecord::SfxPlatform(platform);
+    project->setRecord(record);
+    VBackupper backupper(project, 0, QString());
+    const QString line =
+        backupper.commandLine(QStringLiteral("D:/Backup/B.zip"), QStringLiteral("C:/Data"),
+                              QStringLiteral("Y:/ziplist.lst"), VBackupper::ListEncoding(0));
+    QVERIFY2(line.startsWith(kind), qPrintable(line));
 }
 
 void TestVBackupper::scanListsFilesTheRulesKeep()

@@ -57,6 +57,21 @@ QStringList onlyFileVersion(const char *version)
     return values;
 }
 
+// The version resource the build gives the Windows self-extractor.
+QStringList selfExtractorValues()
+{
+    QStringList values = NoValues;
+    values[HVersion::CompanyName] = QStringLiteral("Halvorn");
+    values[HVersion::FileDescription] = QStringLiteral("Vaultwise self-extracting archive");
+    values[HVersion::FileVersion] = QStringLiteral(VW_PROJECT_VERSION ".0");
+    values[HVersion::InternalName] = QStringLiteral("7z.sfx");
+    values[HVersion::LegalCopyright] = QStringLiteral("Copyright (C) Halvorn");
+    values[HVersion::OriginalFilename] = QStringLiteral("7z.sfx");
+    values[HVersion::ProductName] = QStringLiteral("Vaultwise");
+    values[HVersion::ProductVersion] = QStringLiteral(VW_PROJECT_VERSION);
+    return values;
+}
+
 // Writes `bytes` over the start of `path` and sets its size. Thousands of
 // cases are written; truncating a file each time is slow on file systems that
 // discard freed blocks, so callers only let a file grow or keep its size.
@@ -103,6 +118,8 @@ void TestHVersion::values_data()
     QTest::newRow("first translation has no table")
         << fixture("missingtable.dll") << quint32(0x040704E4) << NoValues;
     QTest::newRow("no resources") << fixture("noresources.exe") << quint32(0x040904B0) << NoValues;
+    QTest::newRow("the Windows self-extractor 7z.sfx")
+        << QStringLiteral(VW_BIN_DIR "/7z.sfx") << quint32(0x040904B0) << selfExtractorValues();
 }
 
 void TestHVersion::values()

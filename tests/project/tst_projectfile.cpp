@@ -36,6 +36,7 @@ ProjectRecord fullRecord()
     r.archive.SelfExtract = true;
     r.archive.Encryption = true;
     r.archive.EncryptionMethod = ArchiveRecord::Cipher::Aes256;
+    r.archive.Platform = ArchiveRecord::SfxPlatform::Windows;
     r.archive.Password = QStringLiteral("pässwörd,1");
     r.rebuildLists();
     return r;
@@ -67,6 +68,8 @@ QString fieldText(const ProjectRecord &r, const QString &field)
         {QStringLiteral("Password"), r.archive.Password},
         {QStringLiteral("EncryptionMethod"),
          r.archive.EncryptionMethod == ArchiveRecord::Cipher::Aes256 ? "AES-256" : "ZipCrypto"},
+        {QStringLiteral("SfxPlatform"),
+         r.archive.Platform == ArchiveRecord::SfxPlatform::Windows ? "Windows" : "Linux"},
     };
     return fields.value(field, QStringLiteral("<unknown field>"));
 }
@@ -117,15 +120,18 @@ private slots:
                                              QRegularExpression::MultilineOption);
         for (auto it = line.globalMatch(text); it.hasNext();)
             names << it.next().captured(1);
-        QCOMPARE(names, QStringList({"[Project]", "FormatVersion", "Title", "Comment",
-                                     "BaseTemplate", "[Root]", "RootFolder", "[Write]",
-                                     "BackupFolder", "[Naming]", "Pattern", "Counter",
-                                     "AutoReset", "Target", "PrevSavedFile", "[Rule]",
-                                     "FolderNest", "IncludeSystems", "Excludes",
-                                     "ExcludeFolders", "Includes", "IncludeFolders", "[Archive]",
-                                     "Archiver", "SelfExtract", "Encryption",
-                                     "EncryptionMethod", "Password", "Verify", "NotifySuccess",
-                                     "[Retention]", "KeepLast", "KeepDays"}));
+        QCOMPARE(names, QStringList({"[Project]",      "FormatVersion",  "Title",
+                                     "Comment",        "BaseTemplate",   "[Root]",
+                                     "RootFolder",     "[Write]",        "BackupFolder",
+                                     "[Naming]",       "Pattern",        "Counter",
+                                     "AutoReset",      "Target",         "PrevSavedFile",
+                                     "[Rule]",         "FolderNest",     "IncludeSystems",
+                                     "Excludes",       "ExcludeFolders", "Includes",
+                                     "IncludeFolders", "[Archive]",      "Archiver",
+                                     "SelfExtract",    "Encryption",     "EncryptionMethod",
+                                     "SfxPlatform",    "Password",       "Verify",
+                                     "NotifySuccess",  "[Retention]",    "KeepLast",
+                                     "KeepDays"}));
         // Comma texts are quoted so that they read back as one text; the
         // password never appears in plain text.
         QVERIFY(text.contains(QStringLiteral("Excludes=\"*.bak,*.tmp,,sub/a b.txt\"")));
@@ -206,6 +212,19 @@ private slots:
         QTest::newRow("encryption method ZipCrypto")
             << QByteArray("[Archive]\nEncryptionMethod=ZipCrypto\n") << "EncryptionMethod"
             << "ZipCrypto";
+        // Older files have no platform and made Linux self-extractors.
+        QTest::newRow("no self-extractor platform")
+            << QByteArray("[Archive]\nSelfExtract=true\n") << "SfxPlatform"
+            << "Linux";
+        QTest::newRow("self-extractor platform Windows")
+            << QByteArray("[Archive]\nSfxPlatform=Windows\n") << "SfxPlatform"
+            << "Windows";
+        QTest::newRow("self-extractor platform in lower case")
+            << QByteArray("[Archive]\nSfxPlatform=windows\n") << "SfxPlatform"
+            << "Windows";
+        QTest::newRow("self-extractor platform unknown")
+            << QByteArray("[Archive]\nSfxPlatform=Amiga\n") << "SfxPlatform"
+            << "Linux";
         QTest::newRow("password typed by hand")
             << QByteArray("[Archive]\nPassword=secret\n") << "Password"
             << "";

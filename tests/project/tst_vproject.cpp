@@ -146,6 +146,8 @@ private slots:
         VProject project(file, m_fx->settings());
         QCOMPARE(project.record().naming.Counter, 9);
         QCOMPARE(project.record().archive.EncryptionMethod, ArchiveRecord::Cipher::ZipCrypto);
+        // It made Linux self-extractors, and keeps making them.
+        QCOMPARE(project.record().archive.Platform, ArchiveRecord::SfxPlatform::Linux);
 
         QVERIFY(project.newProject());
 
@@ -169,6 +171,8 @@ private slots:
         // The old project read as ZipCrypto (it names no method); a new one
         // encrypts with AES-256 once encryption is switched on.
         QCOMPARE(r.archive.EncryptionMethod, ArchiveRecord::Cipher::Aes256);
+        // A new project's self-extractor is for Windows, where an ".exe" runs.
+        QCOMPARE(r.archive.Platform, ArchiveRecord::SfxPlatform::Windows);
         QCOMPARE(r.archive.Password, QString());
         QVERIFY(project.isModified());
         QVERIFY(!project.hasFile());

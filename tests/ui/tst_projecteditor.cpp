@@ -23,6 +23,8 @@ private slots:
     void init();
     void cleanup();
     void opensOnProjectTabWithRecordValues();
+    void sfxPlatformChoice_data();
+    void sfxPlatformChoice();
     void showsProjectRulesAfterTemplateLoads();
     void unknownBaseTemplateSelectsNothing();
     void missingTemplatesFolderGivesEmptyList();
@@ -627,6 +629,50 @@ void TestProjectEditor::fieldsHaveMnemonics()
             keys << key;
         }
     }
+}
+
+void TestProjectEditor::sfxPlatformChoice_data()
+{
+    QTest::addColumn<bool>("selfExtract");
+    QTest::addColumn<int>("platform");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("Linux kept") << true << int(ArchiveRecord::SfxPlatform::Linux) << QString();
+    QTest::newRow("Windows kept") << true << int(ArchiveRecord::SfxPlatform::Windows) << QString();
+    QTest::newRow("Linux chosen") << true << int(ArchiveRecord::SfxPlatform::Windows)
+                                  << QStringLiteral("Linux");
+    QTest::newRow("Windows chosen")
+        << true << int(ArchiveRecord::SfxPlatform::Linux) << QStringLiteral("Windows");
+    QTest::newRow("no self-extractor")
+        << false << int(ArchiveRecord::SfxPlatform::Linux) << QString();
+}
+
+void TestProjectEditor::sfxPlatformChoice()
+{
+    QFETCH(bool, selfExtract);
+    QFETCH(int, platform);
+    QFETCH(QString, chosen);
+    ProjectRecord r = sampleRecord();
+    r.archive.SelfExtract = selfExtract;
+    r.archive.Platform = ArchiveRecord::SfxPlatform(platform);
+    ProjectEditor editor(r, m_fixture->settings(), &m_prompter);
+    auto *box = child<QComboBox>(editor, "cmbSfxPlatform");
+    QCOMPARE(box->currentText(), platform == int(ArchiveRecord::SfxPlatform::Windows)
+                                     ? QStringLiteral("Windows")
+                                     : QStringLiteral("Linux"));
+    // The choice matters only for a self-extracting archive.
+    QCOMPARE(box->isEnabled(), selfExtract);
+    child<QCheckBox>(editor, "cbSelfExtract")->setChecked(!selfExtract);
+    QCOMPARE(box->isEnabled(), !selfExtract);
+    child<QCheckBox>(editor, "cbSelfExtract")->setChecked(selfExtract);
+    if (!chosen.isEmpty())
+        box->setCurrentIndex(box->findText(chosen));
+    QTest::mouseClick(child<QPushButton>(editor, "btnOK"), Qt::LeftButton);
+    QCOMPARE(editor.result(), int(QDialog::Accepted));
+    const ArchiveRecord::SfxPlatform expected =
+        chosen.isEmpty()                      ? ArchiveRecord::SfxPlatform(platform)
+        : chosen == QStringLiteral("Windows") ? ArchiveRecord::SfxPlatform::Windows
+                                              : ArchiveRecord::SfxPlatform::Linux;
+    QCOMPARE(editor.record().archive.Platform, expected);
 }
 
 QTEST_MAIN(TestProjectEditor)
