@@ -58,6 +58,12 @@ bool ArchivePlan::build(const QString &baseFolder, const QList<QByteArray> &list
     return true;
 }
 
+void ArchivePlan::renameLastEntry(const QByteArray &name)
+{
+    if (!m_entries.empty())
+        m_entries.back().file.name = name;
+}
+
 QByteArray ArchivePlan::archiveName(const QByteArray &listEntry)
 {
     // What would still lead above the base folder, or make the name

@@ -67,6 +67,9 @@ public:
 
     const std::vector<PlannedEntry> &entries() const { return m_entries; }
     const std::vector<CompressionTask> &tasks() const { return m_tasks; }
+    // Gives the last entry the archive name `name` (an entry read from a
+    // path outside the base folder).
+    void renameLastEntry(const QByteArray &name);
     // Bytes of every file that can be read.
     qint64 totalBytes() const { return m_totalBytes; }
 
