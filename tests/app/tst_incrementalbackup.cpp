@@ -25,6 +25,7 @@ private slots:
     void differentialsGrowFromTheFull();
     void userFileAtTheManifestPath();
     void unverifiedBaseMakesTheNextFull();
+    void retentionKeepsChainsWhole();
 
 private:
     void writeProject(const QByteArray &archive);
@@ -373,6 +374,27 @@ void TestIncrementalBackup::unverifiedBaseMakesTheNextFull()
     QCOMPARE(QFileInfo(m_archives.at(1)).fileName(), QStringLiteral("Daily06F.zip"));
     QCOMPARE(unzipNames(m_archives.at(1)),
              QStringList({".vaultwise/manifest", "a.txt", "b.txt", "sub/c.txt"}));
+}
+
+// Keeping one archive keeps the chain it builds on; a forced full backup
+// lets the old chain go.
+void TestIncrementalBackup::retentionKeepsChainsWhole()
+{
+    writeProject("BackupType=Incremental\nFullEvery=3\n[Retention]\nKeepLast=1\n");
+    for (int run = 0; run < 3; ++run) {
+        QVERIFY(writeFile(root("a.txt"), "version " + QByteArray::number(run)));
+        QVERIFY(!backup().isEmpty());
+    }
+    QCOMPARE(QDir(m_backup).entryList(QDir::Files),
+             QStringList({"Daily05F.zip", "Daily06I.zip", "Daily07I.zip"}));
+    QVERIFY(writeFile(root("b.txt"), "changed"));
+    QVERIFY(!backup().isEmpty());
+    QCOMPARE(QDir(m_backup).entryList(QDir::Files), QStringList({"Daily08F.zip"}));
+    QVERIFY(writeFile(root("b.txt"), "changed again"));
+    QVERIFY(!backup().isEmpty());
+    QCOMPARE(QDir(m_backup).entryList(QDir::Files), QStringList({"Daily08F.zip", "Daily09I.zip"}));
+    QCOMPARE(unzipNames(m_backup + QStringLiteral("/Daily09I.zip")),
+             QStringList({".vaultwise/manifest", "b.txt"}));
 }
 
 QTEST_GUILESS_MAIN(TestIncrementalBackup)
