@@ -22,6 +22,10 @@ private slots:
 private:
     // An archive written `daysAgo` days ago and the run that wrote it.
     BackupRun archive(const QString &name, int daysAgo, bool verified = true);
+    // Removes what the limits remove; the names of the removed archives,
+    // sorted (empty, with a failure, when a removal failed).
+    QStringList removeAsTheLimitsSay(const QList<BackupRun> &runs, const RetentionRecord &limits,
+                                     QHash<QString, QString> *keptFor = nullptr);
 
     WrittenArchives *m_archives = nullptr;
     QString m_folder;
@@ -47,6 +51,24 @@ BackupRun TestRetention::archive(const QString &name, int daysAgo, bool verified
     BackupRun run = m_archives->write(name, daysAgo);
     run.verified = verified;
     return run;
+}
+
+QStringList TestRetention::removeAsTheLimitsSay(const QList<BackupRun> &runs,
+                                                const RetentionRecord &limits,
+                                                QHash<QString, QString> *keptFor)
+{
+    QStringList failures;
+    const QStringList gone =
+        Retention::remove(Retention::removable(runs, limits, m_now, keptFor), &failures);
+    if (!failures.isEmpty()) {
+        QTest::qFail(qPrintable(failures.join(QLatin1Char('\n'))), __FILE__, __LINE__);
+        return {};
+    }
+    QStringList names;
+    for (const QString &path : gone)
+        names << QFileInfo(path).fileName();
+    names.sort();
+    return names;
 }
 
 void TestRetention::removesOnlyWhatTheLimitsSay_data()
@@ -92,15 +114,7 @@ void TestRetention::removesOnlyWhatTheLimitsSay()
     RetentionRecord limits;
     limits.KeepLast = keepLast;
     limits.KeepDays = keepDays;
-    QStringList failures;
-    const QStringList gone =
-        Retention::remove(Retention::removable(runs, limits, m_now), &failures);
-    QCOMPARE(failures, QStringList());
-    QStringList names;
-    for (const QString &path : gone)
-        names << QFileInfo(path).fileName();
-    names.sort();
-    QCOMPARE(names, removed);
+    QCOMPARE(removeAsTheLimitsSay(runs, limits), removed);
     QStringList expected = before;
     for (const QString &name : removed)
         expected.removeOne(name);
@@ -162,15 +176,7 @@ void TestRetention::keepsWhatKeptArchivesBuildOn()
     limits.KeepLast = keepLast;
     limits.KeepDays = keepDays;
     QHash<QString, QString> kept;
-    QStringList failures;
-    const QStringList gone =
-        Retention::remove(Retention::removable(runs, limits, m_now, &kept), &failures);
-    QCOMPARE(failures, QStringList());
-    QStringList names;
-    for (const QString &path : gone)
-        names << QFileInfo(path).fileName();
-    names.sort();
-    QCOMPARE(names, removed);
+    QCOMPARE(removeAsTheLimitsSay(runs, limits, &kept), removed);
     QStringList reasons;
     for (auto it = kept.cbegin(); it != kept.cend(); ++it)
         reasons << QFileInfo(it.key()).fileName() + QLatin1Char('<') +
