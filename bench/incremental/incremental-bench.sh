@@ -36,7 +36,7 @@ printf '[Option]\nLanguage=1\nLoadPrevProject=false\n' > "$data/Vaultwise.ini"
 
 # project <name> <pattern> <archive group lines>
 project() {
-    printf '[Project]\nTitle=%s\n[Root]\nRootFolder=%s\n[Write]\nBackupFolder=%s\n[Naming]\nPattern=%s\nCounter=0\n[Archive]\n%b' \
+    printf '[Project]\nTitle=%s\n[Root]\nRootFolder=%s\n[Write]\nBackupFolder=%s\n[Naming]\nPattern=%s\nCounter=0\n[Rule]\nFolderNest=true\n[Archive]\n%b' \
         "$1" "$corpus" "$backup" "$2" "$3" > "$data/Projects/$1.vwp"
 }
 project Full Full ''
