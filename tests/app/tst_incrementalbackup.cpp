@@ -307,6 +307,14 @@ void TestIncrementalBackup::chainOfIncrementals()
         previous = manifest.id;
     }
     QCOMPARE(types, QStringList({"F", "I", "I", "I"}));
+    // Restoring an archive of the chain writes its files, not its manifest.
+    const QString into = m_home->path() + QStringLiteral("/restored");
+    QCOMPARE(runProgramWithoutDisplay(
+                 {QStringLiteral("--restore"), m_archives.last(), QStringLiteral("--to"), into})
+                 .exitCode,
+             0);
+    QCOMPARE(readFile(into + QStringLiteral("/sub/c.txt")), readFile(root("sub/c.txt")));
+    QVERIFY(!QFileInfo::exists(into + QStringLiteral("/.vaultwise")));
     // The history counts the files of the tree, not the manifest.
     const ProgramRun history = runProgramWithoutDisplay(
         {QStringLiteral("--history"), QStringLiteral("--json"), QStringLiteral("Daily")});
@@ -360,6 +368,14 @@ void TestIncrementalBackup::userFileAtTheManifestPath()
     QVERIFY(manifestOf(full, QStringLiteral(".vaultwise/manifest-2"))
                 .byPath()
                 .contains(".vaultwise/manifest"));
+    // Restored, the archive gives the user's file back, never the manifest.
+    const QString into = m_home->path() + QStringLiteral("/restored");
+    const ProgramRun restore =
+        runProgramWithoutDisplay({QStringLiteral("--restore"), full, QStringLiteral("--to"), into});
+    QCOMPARE(restore.exitCode, 0);
+    QCOMPARE(readFile(into + QStringLiteral("/.vaultwise/manifest")), QByteArray("my own notes"));
+    QVERIFY(!QFileInfo::exists(into + QStringLiteral("/.vaultwise/manifest-2")));
+    QCOMPARE(readFile(into + QStringLiteral("/sub/c.txt")), QByteArray("charlie charlie"));
     // The user's file unchanged: the next archive holds only the manifest,
     // still under the free name.
     const QString next = backup();
