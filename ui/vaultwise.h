@@ -56,6 +56,7 @@ protected slots:
     void AtAbout();
     void AtTemplate();
     void AtHistory();
+    void AtSchedule();
     bool AtNew();
     bool AtOpen();
     bool AtSave();
@@ -106,6 +107,8 @@ private:
     bool saved(bool ok, bool warnOnFailure);
     // Warns when the project file just loaded is damaged.
     void warnLoadProblem();
+    // The schedule needs a project file to name.
+    void updateScheduleAction();
     // Counts again what a backup would hold under the current rules.
     void startPreview();
     // Presents how a backup ended.

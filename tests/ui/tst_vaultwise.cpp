@@ -241,6 +241,8 @@ void TestVaultwise::formActions_data()
         {"actionTemplate", "Template...(&T)", "Edit template files", "", "Tool/template.png"},
         {"actionHistory", "History...(&H)", "Show the backups of this project", "",
          "Tool/history.png"},
+        {"actionSchedule", "Sche&dule...",
+         "Back this project up on a schedule, without the window", "", "Tool/schedule.png"},
         {"actionHelp", "Help(&H)", "View help", "F1", "Help/help_index.png"},
         {"actionAbout", "About(&A)", "About this application", "", "vaultwise-64px.png"},
     };
@@ -276,7 +278,7 @@ void TestVaultwise::actionPicturesAreDistinct()
         QVERIFY2(!seen.contains(image), qPrintable(a->objectName()));
         seen << image;
     }
-    QCOMPARE(seen.size(), 21);
+    QCOMPARE(seen.size(), 22);
     QVERIFY(!QIcon(QStringLiteral(":/Vaultwise/Vaultwise.ico")).isNull());
     QVERIFY(!m_window->windowIcon().isNull());
 }
@@ -317,7 +319,8 @@ void TestVaultwise::menusAndToolBars()
         {"Action", {"actionBackup"}},
         {"Edit", editEntries},
         {"Tool",
-         {"actionSettings", "|", "actionSaveAsTemplate", "actionTemplate", "|", "actionHistory"}},
+         {"actionSettings", "|", "actionSaveAsTemplate", "actionTemplate", "|", "actionHistory",
+          "actionSchedule"}},
         {"Help", {"actionHelp", "|", "actionAbout"}},
     };
     for (const auto &[title, expected] : menus) {
