@@ -44,3 +44,12 @@ CommandResult CommandRunner::run(const QString &program, const QStringList &argu
     result.errors = process.readAllStandardError();
     return result;
 }
+
+bool CommandRunner::succeeds(const QString &program, const QStringList &arguments,
+                             const QByteArray &input, QString *errorText)
+{
+    const CommandResult result = run(program, arguments, input);
+    if (!result.succeeded())
+        *errorText = result.failureText();
+    return result.succeeded();
+}

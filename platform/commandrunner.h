@@ -29,4 +29,8 @@ class CommandRunner final
 public:
     static CommandResult run(const QString &program, const QStringList &arguments,
                              const QByteArray &input = QByteArray(), int timeoutMs = 30000);
+    // Runs it and says whether it succeeded; `errorText` gets the failure's
+    // text otherwise.
+    static bool succeeds(const QString &program, const QStringList &arguments,
+                         const QByteArray &input, QString *errorText);
 };

@@ -112,13 +112,12 @@ bool CrontabSchedule::current(QString *crontab, QString *errorText)
 
 bool CrontabSchedule::replace(const QString &crontab, QString *errorText)
 {
-    const CommandResult result =
-        CommandRunner::run(QStringLiteral("crontab"), {QStringLiteral("-")}, crontab.toLocal8Bit());
-    if (!result.succeeded()) {
-        *errorText = tr("The crontab was not changed: %1").arg(result.failureText());
-        return false;
-    }
-    return true;
+    QString reason;
+    if (CommandRunner::succeeds(QStringLiteral("crontab"), {QStringLiteral("-")},
+                                crontab.toLocal8Bit(), &reason))
+        return true;
+    *errorText = tr("The crontab was not changed: %1").arg(reason);
+    return false;
 }
 
 bool CrontabSchedule::read(ScheduleState *state, QString *errorText)

@@ -215,13 +215,9 @@ QString SystemdTimerSchedule::scheduleDropIn(const BackupSchedule &schedule)
 
 bool SystemdTimerSchedule::systemctl(const QStringList &arguments, QString *errorText)
 {
-    const CommandResult result = CommandRunner::run(
-        QStringLiteral("systemctl"), QStringList{QStringLiteral("--user")} + arguments);
-    if (!result.succeeded()) {
-        *errorText = result.failureText();
-        return false;
-    }
-    return true;
+    return CommandRunner::succeeds(QStringLiteral("systemctl"),
+                                   QStringList{QStringLiteral("--user")} + arguments, QByteArray(),
+                                   errorText);
 }
 
 bool SystemdTimerSchedule::read(ScheduleState *state, QString *errorText)

@@ -157,3 +157,26 @@ int verifyUnits(const QStringList &unitFiles, QString *output)
     *output = QString::fromUtf8(process.readAll());
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
+
+BackupSchedule dailyAt(int hour, int minute)
+{
+    BackupSchedule schedule;
+    schedule.at = QTime(hour, minute);
+    return schedule;
+}
+
+BackupSchedule weeklyAt(int days, int hour, int minute)
+{
+    BackupSchedule schedule = dailyAt(hour, minute);
+    schedule.repeat = BackupSchedule::Repeat::Weekly;
+    schedule.weekdays = days;
+    return schedule;
+}
+
+BackupSchedule everyHoursAt(int hours, int hour, int minute)
+{
+    BackupSchedule schedule = dailyAt(hour, minute);
+    schedule.repeat = BackupSchedule::Repeat::Hourly;
+    schedule.everyHours = hours;
+    return schedule;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/backupschedule.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -49,3 +51,9 @@ private:
 // XDG_RUNTIME_DIR as the test set them); its exit code, -1 when it could not
 // run, and its output in `output`.
 int verifyUnits(const QStringList &unitFiles, QString *output);
+
+// Schedules for tests: every day, on `days` (bit 0 Monday) or every `hours`
+// hours, at hour:minute.
+BackupSchedule dailyAt(int hour, int minute);
+BackupSchedule weeklyAt(int days, int hour, int minute);
+BackupSchedule everyHoursAt(int hours, int hour, int minute);

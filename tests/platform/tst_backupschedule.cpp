@@ -1,4 +1,5 @@
 #include "platform/backupschedule.h"
+#include "schedulerstandins.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -9,29 +10,6 @@
 Q_DECLARE_METATYPE(BackupSchedule)
 
 namespace {
-BackupSchedule daily(int hour, int minute)
-{
-    BackupSchedule s;
-    s.at = QTime(hour, minute);
-    return s;
-}
-
-BackupSchedule weekly(int days, int hour, int minute)
-{
-    BackupSchedule s = daily(hour, minute);
-    s.repeat = BackupSchedule::Repeat::Weekly;
-    s.weekdays = days;
-    return s;
-}
-
-BackupSchedule hourly(int every, int hour, int minute)
-{
-    BackupSchedule s = daily(hour, minute);
-    s.repeat = BackupSchedule::Repeat::Hourly;
-    s.everyHours = every;
-    return s;
-}
-
 constexpr int kMon = 1, kTue = 2, kWed = 4, kFri = 16, kSat = 32, kSun = 64;
 
 QDateTime utc(const char *text)
@@ -64,24 +42,25 @@ void TestBackupSchedule::forms_data()
     QTest::addColumn<BackupSchedule>("schedule");
     QTest::addColumn<QString>("calendar");
     QTest::addColumn<QString>("cron");
-    QTest::newRow("daily") << daily(2, 30) << "*-*-* 02:30:00"
+    QTest::newRow("daily") << dailyAt(2, 30) << "*-*-* 02:30:00"
                            << "30 2 * * *";
-    QTest::newRow("daily midnight") << daily(0, 0) << "*-*-* 00:00:00"
+    QTest::newRow("daily midnight") << dailyAt(0, 0) << "*-*-* 00:00:00"
                                     << "0 0 * * *";
-    QTest::newRow("weekly") << weekly(kMon | kFri, 23, 5) << "Mon,Fri *-*-* 23:05:00"
+    QTest::newRow("weekly") << weeklyAt(kMon | kFri, 23, 5) << "Mon,Fri *-*-* 23:05:00"
                             << "5 23 * * 1,5";
     QTest::newRow("weekly Sunday is cron's 0")
-        << weekly(kSat | kSun, 8, 0) << "Sat,Sun *-*-* 08:00:00"
+        << weeklyAt(kSat | kSun, 8, 0) << "Sat,Sun *-*-* 08:00:00"
         << "0 8 * * 6,0";
     QTest::newRow("every day of the week")
-        << weekly(0x7f, 12, 30) << "Mon,Tue,Wed,Thu,Fri,Sat,Sun *-*-* 12:30:00"
+        << weeklyAt(0x7f, 12, 30) << "Mon,Tue,Wed,Thu,Fri,Sat,Sun *-*-* 12:30:00"
         << "30 12 * * 1,2,3,4,5,6,0";
-    QTest::newRow("hourly") << hourly(6, 1, 15) << "*-*-* 01/6:15:00"
+    QTest::newRow("hourly") << everyHoursAt(6, 1, 15) << "*-*-* 01/6:15:00"
                             << "15 1-23/6 * * *";
-    QTest::newRow("every hour") << hourly(1, 0, 45) << "*-*-* 00/1:45:00"
+    QTest::newRow("every hour") << everyHoursAt(1, 0, 45) << "*-*-* 00/1:45:00"
                                 << "45 0-23/1 * * *";
-    QTest::newRow("every 12 hours from a later hour") << hourly(12, 20, 0) << "*-*-* 08/12:00:00"
-                                                      << "0 8-23/12 * * *";
+    QTest::newRow("every 12 hours from a later hour")
+        << everyHoursAt(12, 20, 0) << "*-*-* 08/12:00:00"
+        << "0 8-23/12 * * *";
 }
 
 // Each form is written as expected and read back as the same schedule.
@@ -137,7 +116,7 @@ void TestBackupSchedule::foreignFormsAreNotRead()
 {
     QFETCH(QString, calendar);
     QFETCH(QString, cron);
-    BackupSchedule read = weekly(kTue, 9, 9);
+    BackupSchedule read = weeklyAt(kTue, 9, 9);
     const BackupSchedule before = read;
     QVERIFY(!BackupSchedule::fromOnCalendar(calendar, &read));
     QVERIFY(!BackupSchedule::fromCronFields(cron, &read));
@@ -147,10 +126,10 @@ void TestBackupSchedule::foreignFormsAreNotRead()
 void TestBackupSchedule::invalidSchedules_data()
 {
     QTest::addColumn<BackupSchedule>("schedule");
-    QTest::newRow("weekly without a day") << weekly(0, 2, 30);
-    QTest::newRow("weekly with a bit beyond Sunday") << weekly(0x80 | kMon, 2, 30);
-    QTest::newRow("every 5 hours") << hourly(5, 0, 0);
-    QTest::newRow("every 24 hours") << hourly(24, 0, 0);
+    QTest::newRow("weekly without a day") << weeklyAt(0, 2, 30);
+    QTest::newRow("weekly with a bit beyond Sunday") << weeklyAt(0x80 | kMon, 2, 30);
+    QTest::newRow("every 5 hours") << everyHoursAt(5, 0, 0);
+    QTest::newRow("every 24 hours") << everyHoursAt(24, 0, 0);
     QTest::newRow("no time") << [] {
         BackupSchedule s;
         s.at = QTime();
@@ -171,15 +150,15 @@ void TestBackupSchedule::invalidSchedules()
 void TestBackupSchedule::hourlyIsNormalizedToTheFirstHour()
 {
     // 14:30 every 6 hours runs at 02:30, 08:30, 14:30 and 20:30.
-    QCOMPARE(hourly(6, 14, 30), hourly(6, 2, 30));
-    QCOMPARE(hourly(6, 14, 30).normalized().at, QTime(2, 30));
-    QVERIFY(hourly(6, 14, 30) != hourly(6, 3, 30));
-    QVERIFY(hourly(6, 14, 30) != daily(14, 30));
+    QCOMPARE(everyHoursAt(6, 14, 30), everyHoursAt(6, 2, 30));
+    QCOMPARE(everyHoursAt(6, 14, 30).normalized().at, QTime(2, 30));
+    QVERIFY(everyHoursAt(6, 14, 30) != everyHoursAt(6, 3, 30));
+    QVERIFY(everyHoursAt(6, 14, 30) != dailyAt(14, 30));
     // Fields a repetition does not use do not tell schedules apart.
-    BackupSchedule a = daily(1, 2);
+    BackupSchedule a = dailyAt(1, 2);
     a.weekdays = kWed;
     a.everyHours = 3;
-    QCOMPARE(a, daily(1, 2));
+    QCOMPARE(a, dailyAt(1, 2));
 }
 
 void TestBackupSchedule::nextRun_data()
@@ -189,20 +168,20 @@ void TestBackupSchedule::nextRun_data()
     QTest::addColumn<QDateTime>("expected");
     // 2026-12-13 is a Sunday.
     QTest::newRow("daily later today")
-        << daily(2, 30) << utc("2026-12-13T01:00:00") << utc("2026-12-13T02:30:00");
+        << dailyAt(2, 30) << utc("2026-12-13T01:00:00") << utc("2026-12-13T02:30:00");
     QTest::newRow("daily at that very time: the next day")
-        << daily(2, 30) << utc("2026-12-13T02:30:00") << utc("2026-12-14T02:30:00");
+        << dailyAt(2, 30) << utc("2026-12-13T02:30:00") << utc("2026-12-14T02:30:00");
     QTest::newRow("daily over the year's end")
-        << daily(0, 5) << utc("2026-12-31T23:59:00") << utc("2027-01-01T00:05:00");
+        << dailyAt(0, 5) << utc("2026-12-31T23:59:00") << utc("2027-01-01T00:05:00");
     QTest::newRow("weekly Sunday from Sunday after the time: a week on")
-        << weekly(kSun, 8, 0) << utc("2026-12-13T09:00:00") << utc("2026-12-20T08:00:00");
+        << weeklyAt(kSun, 8, 0) << utc("2026-12-13T09:00:00") << utc("2026-12-20T08:00:00");
     QTest::newRow("weekly next Friday")
-        << weekly(kMon | kFri, 8, 0) << utc("2026-12-14T08:00:01") << utc("2026-12-18T08:00:00");
+        << weeklyAt(kMon | kFri, 8, 0) << utc("2026-12-14T08:00:01") << utc("2026-12-18T08:00:00");
     QTest::newRow("hourly next slot")
-        << hourly(6, 1, 15) << utc("2026-12-13T07:20:00") << utc("2026-12-13T13:15:00");
+        << everyHoursAt(6, 1, 15) << utc("2026-12-13T07:20:00") << utc("2026-12-13T13:15:00");
     QTest::newRow("hourly over midnight")
-        << hourly(8, 2, 0) << utc("2026-12-13T18:00:00") << utc("2026-12-14T02:00:00");
-    QTest::newRow("every hour") << hourly(1, 0, 59) << utc("2026-12-13T10:59:30")
+        << everyHoursAt(8, 2, 0) << utc("2026-12-13T18:00:00") << utc("2026-12-14T02:00:00");
+    QTest::newRow("every hour") << everyHoursAt(1, 0, 59) << utc("2026-12-13T10:59:30")
                                 << utc("2026-12-13T11:59:00");
 }
 
@@ -217,10 +196,10 @@ void TestBackupSchedule::nextRun()
 void TestBackupSchedule::nextRunsAgreeWithSystemd_data()
 {
     QTest::addColumn<BackupSchedule>("schedule");
-    QTest::newRow("daily") << daily(2, 30);
-    QTest::newRow("weekly") << weekly(kMon | kWed | kSat, 23, 55);
-    QTest::newRow("every 3 hours") << hourly(3, 2, 10);
-    QTest::newRow("every 12 hours") << hourly(12, 11, 0);
+    QTest::newRow("daily") << dailyAt(2, 30);
+    QTest::newRow("weekly") << weeklyAt(kMon | kWed | kSat, 23, 55);
+    QTest::newRow("every 3 hours") << everyHoursAt(3, 2, 10);
+    QTest::newRow("every 12 hours") << everyHoursAt(12, 11, 0);
 }
 
 // systemd reads our calendar event as we mean it: its next five elapses

@@ -18,29 +18,6 @@ Q_DECLARE_METATYPE(BackupSchedule)
 namespace {
 const QString kProgram = QStringLiteral(VW_BIN_DIR "/vaultwise");
 
-BackupSchedule daily(int hour, int minute)
-{
-    BackupSchedule s;
-    s.at = QTime(hour, minute);
-    return s;
-}
-
-BackupSchedule weekly(int days, int hour, int minute)
-{
-    BackupSchedule s = daily(hour, minute);
-    s.repeat = BackupSchedule::Repeat::Weekly;
-    s.weekdays = days;
-    return s;
-}
-
-BackupSchedule hourly(int every, int hour, int minute)
-{
-    BackupSchedule s = daily(hour, minute);
-    s.repeat = BackupSchedule::Repeat::Hourly;
-    s.everyHours = every;
-    return s;
-}
-
 // What cron (Debian's, after Vixie cron) does to the command part of a line
 // before the shell gets it: a backslash takes the next character as it is,
 // and turns into "%" when that is a "%"; a "%" not so escaped ends the
@@ -187,16 +164,16 @@ void TestProjectSchedule::installsVerifiedTimerInstance_data()
     QTest::addColumn<QString>("instance");
     QTest::addColumn<BackupSchedule>("schedule");
     QTest::newRow("plain") << "documents"
-                           << "documents" << daily(2, 30);
+                           << "documents" << dailyAt(2, 30);
     QTest::newRow("blank") << "My Documents"
-                           << "My\\x20Documents" << weekly(1 | 16, 23, 5);
+                           << "My\\x20Documents" << weeklyAt(1 | 16, 23, 5);
     QTest::newRow("sub-folder") << "work/daily"
-                                << "work-daily" << hourly(6, 1, 15);
+                                << "work-daily" << everyHoursAt(6, 1, 15);
     QTest::newRow("percent and quotes")
         << "100% \"sure\" it's"
-        << "100\\x25\\x20\\x22sure\\x22\\x20it\\x27s" << daily(0, 0);
+        << "100\\x25\\x20\\x22sure\\x22\\x20it\\x27s" << dailyAt(0, 0);
     QTest::newRow("dash and UTF-8") << "a-b ü"
-                                    << "a\\x2db\\x20\\xc3\\xbc" << hourly(1, 0, 59);
+                                    << "a\\x2db\\x20\\xc3\\xbc" << everyHoursAt(1, 0, 59);
 }
 
 void TestProjectSchedule::installsVerifiedTimerInstance()
@@ -212,10 +189,9 @@ void TestProjectSchedule::installsVerifiedTimerInstance()
     const QString timer = QStringLiteral("vaultwise-backup@") + instance + QStringLiteral(".timer");
     const QString service =
         QStringLiteral("vaultwise-backup@") + instance + QStringLiteral(".service");
-    QStringList expected = {service + QStringLiteral(".d/program.conf"),
-                            timer + QStringLiteral(".d/schedule.conf"),
-                            QStringLiteral("vaultwise-backup@.service"),
-                            QStringLiteral("vaultwise-backup@.timer")};
+    QStringList expected = {
+        service + QStringLiteral(".d/program.conf"), timer + QStringLiteral(".d/schedule.conf"),
+        QStringLiteral("vaultwise-backup@.service"), QStringLiteral("vaultwise-backup@.timer")};
     expected.sort();
     QCOMPARE(unitFiles(), expected);
     const QList<QStringList> calls = m_standIns->systemctlCalls();
@@ -224,7 +200,8 @@ void TestProjectSchedule::installsVerifiedTimerInstance()
     QCOMPARE(calls.mid(calls.size() - 3), changes);
     QVERIFY(m_standIns->isEnabled(timer));
     QVERIFY(readFile(unitFile(timer + QStringLiteral(".d/schedule.conf")))
-                .contains(QByteArray("\nOnCalendar=\nOnCalendar=" + schedule.onCalendar().toUtf8() + '\n')));
+                .contains(QByteArray("\nOnCalendar=\nOnCalendar=" + schedule.onCalendar().toUtf8() +
+                                     '\n')));
     // Persistent=true comes from the template: a missed run happens at the next start.
     QVERIFY(readFile(unitFile(QStringLiteral("vaultwise-backup@.timer")))
                 .contains("\nPersistent=true\n"));
@@ -266,7 +243,7 @@ void TestProjectSchedule::programPath()
     QVERIFY(QFile::link(kProgram, program));
     ProjectSchedule project(program, QStringLiteral("documents"));
     QString error;
-    QCOMPARE(project.install(daily(3, 0), &error), accepted);
+    QCOMPARE(project.install(dailyAt(3, 0), &error), accepted);
     if (!accepted) {
         QVERIFY2(error.contains(program), qPrintable(error));
         QVERIFY(unitFiles().isEmpty());
@@ -283,15 +260,15 @@ void TestProjectSchedule::changeRewritesOnlyTheSchedule()
 {
     ProjectSchedule project(kProgram, QStringLiteral("documents"));
     QString error;
-    QVERIFY(project.install(daily(2, 30), &error));
+    QVERIFY(project.install(dailyAt(2, 30), &error));
     const QByteArray templateTimer = readFile(unitFile(QStringLiteral("vaultwise-backup@.timer")));
     const QStringList files = unitFiles();
-    QVERIFY(project.install(hourly(4, 3, 45), &error));
+    QVERIFY(project.install(everyHoursAt(4, 3, 45), &error));
     QCOMPARE(unitFiles(), files);
     QCOMPARE(readFile(unitFile(QStringLiteral("vaultwise-backup@.timer"))), templateTimer);
     ScheduleState state;
     QVERIFY(project.read(&state, &error));
-    QCOMPARE(state.schedule, hourly(4, 3, 45));
+    QCOMPARE(state.schedule, everyHoursAt(4, 3, 45));
     QCOMPARE(state.text, QStringLiteral("*-*-* 03/4:45:00"));
 }
 
@@ -307,7 +284,7 @@ void TestProjectSchedule::userTemplatesAreKept()
     QVERIFY(writeFile(unitFile(QStringLiteral("vaultwise-backup@.timer")), timer));
     ProjectSchedule project(kProgram, QStringLiteral("documents"));
     QString error;
-    QVERIFY(project.install(daily(2, 30), &error));
+    QVERIFY(project.install(dailyAt(2, 30), &error));
     QCOMPARE(readFile(unitFile(QStringLiteral("vaultwise-backup@.service"))), service);
     QCOMPARE(readFile(unitFile(QStringLiteral("vaultwise-backup@.timer"))), timer);
     SystemdTimerSchedule units(kProgram, QStringLiteral("documents"), unitFolder());
@@ -333,12 +310,12 @@ void TestProjectSchedule::failedStepLeavesFilesAsBefore()
     SystemdTimerSchedule units(kProgram, QStringLiteral("documents"), unitFolder());
     QString error;
     if (existing)
-        QVERIFY(project.install(daily(2, 30), &error));
+        QVERIFY(project.install(dailyAt(2, 30), &error));
     const QStringList files = unitFiles();
     const QByteArray dropIn = readFile(units.scheduleDropInFile());
 
     m_standIns->failSystemctl(verb, QStringLiteral("Access denied by the stand-in"));
-    QVERIFY(!project.install(weekly(2, 4, 0), &error));
+    QVERIFY(!project.install(weeklyAt(2, 4, 0), &error));
     QVERIFY2(error.contains(QLatin1String("Access denied by the stand-in")), qPrintable(error));
     QVERIFY2(error.contains(verb), qPrintable(error));
     QCOMPARE(unitFiles(), files);
@@ -354,8 +331,8 @@ void TestProjectSchedule::removeDisablesAndKeepsTemplates()
     ProjectSchedule project(kProgram, QStringLiteral("My Documents"));
     ProjectSchedule other(kProgram, QStringLiteral("other"));
     QString error;
-    QVERIFY(project.install(daily(2, 30), &error));
-    QVERIFY(other.install(daily(4, 30), &error));
+    QVERIFY(project.install(dailyAt(2, 30), &error));
+    QVERIFY(other.install(dailyAt(4, 30), &error));
     const QStringList otherFiles = {QStringLiteral("vaultwise-backup@other.service.d/program.conf"),
                                     QStringLiteral("vaultwise-backup@other.timer.d/schedule.conf"),
                                     QStringLiteral("vaultwise-backup@.service"),
@@ -374,14 +351,14 @@ void TestProjectSchedule::removeDisablesAndKeepsTemplates()
     QVERIFY(project.read(&state, &error));
     QVERIFY(!state.exists());
     QVERIFY(other.read(&state, &error));
-    QCOMPARE(state.schedule, daily(4, 30));
+    QCOMPARE(state.schedule, dailyAt(4, 30));
 }
 
 void TestProjectSchedule::failedRemoveKeepsTheSchedule()
 {
     ProjectSchedule project(kProgram, QStringLiteral("documents"));
     QString error;
-    QVERIFY(project.install(daily(2, 30), &error));
+    QVERIFY(project.install(dailyAt(2, 30), &error));
     const QStringList files = unitFiles();
     m_standIns->failSystemctl(QStringLiteral("disable"), QStringLiteral("Unit busy"));
     QVERIFY(!project.remove(&error));
@@ -405,7 +382,7 @@ void TestProjectSchedule::timerEnabledByHandIsShown()
     QVERIFY(project.read(&state, &error));
     QCOMPARE(state.place, ScheduleState::Place::SystemdTimer);
     QVERIFY(state.enabled);
-    QCOMPARE(state.schedule, daily(12, 30));
+    QCOMPARE(state.schedule, dailyAt(12, 30));
 }
 
 void TestProjectSchedule::crontabKeepsOtherLines_data()
@@ -440,15 +417,15 @@ void TestProjectSchedule::crontabKeepsOtherLines()
     const QByteArray marker = "# Vaultwise backup of project documents\n";
     QString error;
 
-    QVERIFY2(project.install(weekly(1 | 16, 2, 30), &error), qPrintable(error));
+    QVERIFY2(project.install(weeklyAt(1 | 16, 2, 30), &error), qPrintable(error));
     QCOMPARE(m_standIns->crontab(),
              kept + marker + "30 2 * * 1,5 '" + kProgram.toUtf8() + "' '-bdocuments'\n");
     ScheduleState state;
     QVERIFY(project.read(&state, &error));
     QCOMPARE(state.place, ScheduleState::Place::Crontab);
-    QCOMPARE(state.schedule, weekly(1 | 16, 2, 30));
+    QCOMPARE(state.schedule, weeklyAt(1 | 16, 2, 30));
 
-    QVERIFY(project.install(hourly(8, 7, 0), &error));
+    QVERIFY(project.install(everyHoursAt(8, 7, 0), &error));
     QCOMPARE(m_standIns->crontab(),
              kept + marker + "0 7-23/8 * * * '" + kProgram.toUtf8() + "' '-bdocuments'\n");
 
@@ -481,7 +458,7 @@ void TestProjectSchedule::crontabLineRunsTheProgram()
     const QString program = folder + QStringLiteral("/print args");
     QVERIFY(writeFile(program, "#!/bin/sh\nprintf '%s\\0' \"$@\"\n"));
     QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner));
-    const QString line = CrontabSchedule(program, name).line(daily(1, 0));
+    const QString line = CrontabSchedule(program, name).line(dailyAt(1, 0));
     QVERIFY(line.startsWith(QLatin1String("0 1 * * * ")));
     QString rest;
     const QString command = cronCommand(line.mid(10), &rest);
@@ -503,7 +480,7 @@ void TestProjectSchedule::unreadableCrontabIsNotReplaced()
         QStringLiteral("crontab: cannot open your crontab: Permission denied"));
     ProjectSchedule project(kProgram, QStringLiteral("documents"));
     QString error;
-    QVERIFY(!project.install(daily(2, 30), &error));
+    QVERIFY(!project.install(dailyAt(2, 30), &error));
     QVERIFY2(error.contains(QLatin1String("Permission denied")), qPrintable(error));
     QCOMPARE(m_standIns->crontabCalls(), QList<QStringList>({{"-l"}}));
     QCOMPARE(m_standIns->crontab(), QByteArray("0 1 * * * /bin/true\n"));
@@ -519,7 +496,7 @@ void TestProjectSchedule::failedCrontabInstallSaysWhy()
     m_standIns->failCrontabInstall(QStringLiteral("crontab: user not allowed"));
     ProjectSchedule project(kProgram, QStringLiteral("documents"));
     QString error;
-    QVERIFY(!project.install(daily(2, 30), &error));
+    QVERIFY(!project.install(dailyAt(2, 30), &error));
     QVERIFY2(error.contains(QLatin1String("user not allowed")), qPrintable(error));
     QVERIFY(!m_standIns->hasCrontab());
 }
@@ -532,7 +509,7 @@ void TestProjectSchedule::systemdTakesOverACrontabEntry()
     m_standIns->setSystemdRunning(false);
     m_standIns->setCrontab(userLines);
     QString error;
-    QVERIFY(ProjectSchedule(kProgram, QStringLiteral("documents")).install(daily(2, 30), &error));
+    QVERIFY(ProjectSchedule(kProgram, QStringLiteral("documents")).install(dailyAt(2, 30), &error));
     QVERIFY(m_standIns->crontab() != userLines);
 
     m_standIns->setSystemdRunning(true);
@@ -540,7 +517,7 @@ void TestProjectSchedule::systemdTakesOverACrontabEntry()
     ScheduleState state;
     QVERIFY(project.read(&state, &error));
     QCOMPARE(state.place, ScheduleState::Place::Crontab);
-    QVERIFY2(project.install(daily(2, 30), &error), qPrintable(error));
+    QVERIFY2(project.install(dailyAt(2, 30), &error), qPrintable(error));
     QCOMPARE(m_standIns->crontab(), userLines);
     QVERIFY(project.read(&state, &error));
     QCOMPARE(state.place, ScheduleState::Place::SystemdTimer);
