@@ -7,7 +7,6 @@
 #include "ui_scheduledialog.h"
 
 #include <QCheckBox>
-#include <QLocale>
 
 ScheduleDialog::ScheduleDialog(ProjectSchedule *schedule, const BackupHistory &history,
                                const QString &projectFile, bool unsavedChanges, Prompter *prompter,
@@ -17,7 +16,7 @@ ScheduleDialog::ScheduleDialog(ProjectSchedule *schedule, const BackupHistory &h
 {
     m_ui->setupUi(this);
     for (int day = 1; day <= 7; ++day) {
-        auto *box = new QCheckBox(locale().dayName(day, QLocale::ShortFormat), this);
+        auto *box = new QCheckBox(dayName(day), this);
         box->setObjectName(QStringLiteral("cbDay%1").arg(day));
         m_ui->weekdayLayout->addWidget(box);
         m_days << box;
@@ -65,6 +64,27 @@ BackupSchedule ScheduleDialog::chosenSchedule() const
     return schedule.normalized();
 }
 
+QString ScheduleDialog::dayName(int dayOfWeek)
+{
+    switch (dayOfWeek) {
+    case 1:
+        return tr("Mon");
+    case 2:
+        return tr("Tue");
+    case 3:
+        return tr("Wed");
+    case 4:
+        return tr("Thu");
+    case 5:
+        return tr("Fri");
+    case 6:
+        return tr("Sat");
+    case 7:
+        return tr("Sun");
+    }
+    return QString();
+}
+
 QString ScheduleDialog::describe(const BackupSchedule &schedule)
 {
     const BackupSchedule s = schedule.normalized();
@@ -76,7 +96,7 @@ QString ScheduleDialog::describe(const BackupSchedule &schedule)
         QStringList days;
         for (int day = 1; day <= 7; ++day) {
             if (s.weekdays & BackupSchedule::weekdayBit(day))
-                days << QLocale().dayName(day, QLocale::LongFormat);
+                days << dayName(day);
         }
         return tr("every %1 at %2").arg(days.join(QStringLiteral(", ")), time);
     }

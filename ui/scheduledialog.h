@@ -37,6 +37,9 @@ public:
     BackupSchedule chosenSchedule() const;
     // The schedule in words ("every day at 02:30").
     static QString describe(const BackupSchedule &schedule);
+    // "Mon" to "Sun" (1 to 7) in the program's language, which need not be
+    // the system's.
+    static QString dayName(int dayOfWeek);
 
 private slots:
     void onSet();

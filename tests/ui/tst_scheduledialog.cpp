@@ -156,8 +156,7 @@ void TestScheduleDialog::setsChangesAndRemovesATimer()
     const QString timer = QStringLiteral("vaultwise-backup@Documents.timer");
     QVERIFY(m_standIns->isEnabled(timer));
     QCOMPARE(labelText(dialog.get(), "labelState"),
-             QStringLiteral("A systemd user timer backs this project up every Monday, Friday at "
-                            "02:30."));
+             QStringLiteral("A systemd user timer backs this project up every Mon, Fri at 02:30."));
     const QString next = labelText(dialog.get(), "labelNextRun");
     const QDateTime expected = weekly.nextRun(QDateTime::currentDateTime());
     QVERIFY2(next == HistoryText::timeText(expected), qPrintable(next));
