@@ -14,7 +14,9 @@ set(VW_HELP_PICTURES
     backup-progress.png
     project-editor.png
     project-editor-archive.png
-    history-window.png)
+    history-window.png
+    schedule-dialog.png
+    project-editor-retention.png)
 
 set(VW_HELP_DIR ${VW_BIN_DIR}/help)
 set(VW_HELP_OUTPUTS)

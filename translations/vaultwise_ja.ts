@@ -632,8 +632,8 @@ Open this file in a browser:
         <translation>この設定で今削除されるアーカイブはありません。</translation>
     </message>
     <message>
-        <source>These limits would remove the archives below now (%1 of them, %2); retention removes them after the next verified backup.</source>
-        <translation>この設定では下のアーカイブ(%1 個、%2)が削除されます。削除は次の検証済みバックアップの後に行われます。</translation>
+        <source>These limits would remove the archives below now (%1 of them, %2). Retention runs after each verified backup, and that backup&apos;s archive then counts as the newest.</source>
+        <translation>この設定では今、下のアーカイブ(%1 個、%2)が削除されます。保持の処理は検証済みのバックアップのたびに行われ、そのときはそのバックアップのアーカイブが最新として数えられます。</translation>
     </message>
 </context>
 <context>

@@ -145,8 +145,9 @@ void ProjectEditor::showRemovable()
     ui->labelRemovable->setText(
         removable.isEmpty()
             ? tr("These limits would remove none of the project's archives now.")
-            : tr("These limits would remove the archives below now (%1 of them, %2); "
-                 "retention removes them after the next verified backup.")
+            : tr("These limits would remove the archives below now (%1 of them, %2). Retention "
+                 "runs after each verified backup, and that backup's archive then counts as "
+                 "the newest.")
                   .arg(removable.size())
                   .arg(HistoryText::sizeText(bytes)));
 }
