@@ -35,6 +35,33 @@ public slots:
     }
 };
 
+// A small tmpfs over a folder for as long as the object lives (tests run as
+// root; elsewhere mounting fails and the test is skipped with the reason).
+class SmallFileSystem final
+{
+public:
+    SmallFileSystem(const QString &folder, const char *options) : m_path(QFile::encodeName(folder))
+    {
+        if (::mount("tmpfs", m_path.constData(), "tmpfs", 0, options) != 0)
+            m_error = qt_error_string(errno);
+    }
+    ~SmallFileSystem()
+    {
+        if (m_error.isEmpty())
+            ::umount2(m_path.constData(), MNT_DETACH);
+    }
+    // Empty once mounted.
+    QString error() const { return m_error; }
+
+private:
+    QByteArray m_path;
+    QString m_error;
+};
+
+#define MOUNT_OR_SKIP(fileSystem)                                                                  \
+    if (!(fileSystem).error().isEmpty())                                                           \
+    QSKIP(qPrintable(QStringLiteral("cannot mount a small tmpfs here: ") + (fileSystem).error()))
+
 // Runs the real program with -b<name> in a private home, as a scheduler would.
 class TestSilentBackup : public QObject
 {
@@ -504,15 +531,8 @@ void TestSilentBackup::twoRunsAtOnce()
 void TestSilentBackup::fullDiskKeepsTheProject()
 {
     // The projects folder on a small file system that is full.
-    const QByteArray folder = QFile::encodeName(projects());
-    if (::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=64k") != 0)
-        QSKIP(qPrintable(QStringLiteral("cannot mount a small tmpfs here: ") +
-                         qt_error_string(errno)));
-    struct Unmount
-    {
-        QByteArray path;
-        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
-    } unmount{folder};
+    const SmallFileSystem fileSystem(projects(), "size=64k");
+    MOUNT_OR_SKIP(fileSystem);
     writeProject(QStringLiteral("Daily.vwp"));
     const QByteArray before = readFile(projects() + QStringLiteral("/Daily.vwp"));
     QFile filler(projects() + QStringLiteral("/filler"));
@@ -549,15 +569,8 @@ void TestSilentBackup::lowSpaceRetentionNeedsVerification()
     QFETCH(bool, verify);
     QFETCH(int, exitCode);
     QFETCH(QStringList, archives);
-    const QByteArray folder = QFile::encodeName(m_backup);
-    if (::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=1024k") != 0)
-        QSKIP(qPrintable(QStringLiteral("cannot mount a small tmpfs here: ") +
-                         qt_error_string(errno)));
-    struct Unmount
-    {
-        QByteArray path;
-        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
-    } unmount{folder};
+    const SmallFileSystem fileSystem(m_backup, "size=1024k");
+    MOUNT_OR_SKIP(fileSystem);
     QVERIFY(writeIncompressibleFile(m_root + QStringLiteral("/big.bin"), 300 * 1024));
     writeProject(QStringLiteral("Daily.vwp"));
     QCOMPARE(runProgram("-bDaily").exitCode, 0);
