@@ -43,6 +43,8 @@ private slots:
     void setsChangesAndRemovesATimer();
     void readsTheScheduleBack_data();
     void readsTheScheduleBack();
+    void scheduleMadeElsewhereIsShown_data();
+    void scheduleMadeElsewhereIsShown();
     void weeklyNeedsADay();
     void offersTheCrontabLineWithoutSystemd();
     void failureIsShownWithItsCause();
@@ -216,6 +218,46 @@ void TestScheduleDialog::readsTheScheduleBack()
             (schedule.repeat == BackupSchedule::Repeat::Hourly));
     QVERIFY(child<QCheckBox>(dialog.get(), "cbDay7")->isEnabled() ==
             (schedule.repeat == BackupSchedule::Repeat::Weekly));
+}
+
+void TestScheduleDialog::scheduleMadeElsewhereIsShown_data()
+{
+    QTest::addColumn<QByteArray>("calendar");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("next");
+    QTest::newRow("calendar of another form")
+        << QByteArray("weekly") << true
+        << "A systemd user timer backs this project up on the calendar \"weekly\"."
+        << "none";
+    QTest::newRow("timer not enabled")
+        << QByteArray("*-*-* 04:00:00") << false
+        << "A systemd user timer backs this project up every day at 04:00. The timer is not "
+           "enabled, so it does not run; Set Schedule enables it."
+        << "none";
+}
+
+// A schedule edited by hand or a timer disabled with systemctl: the dialog
+// says what it found, names no next run it cannot know, and can remove it.
+void TestScheduleDialog::scheduleMadeElsewhereIsShown()
+{
+    QFETCH(QByteArray, calendar);
+    QFETCH(bool, enabled);
+    QFETCH(QString, state);
+    QFETCH(QString, next);
+    const QString dropIn =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+        QStringLiteral("/systemd/user/vaultwise-backup@Documents.timer.d/schedule.conf");
+    QVERIFY(writeFile(dropIn, "[Timer]\nOnCalendar=\nOnCalendar=" + calendar + '\n'));
+    if (enabled)
+        m_standIns->setEnabled(QStringLiteral("vaultwise-backup@Documents.timer"));
+    auto dialog = openDialog();
+    QCOMPARE(labelText(dialog.get(), "labelState"), state);
+    QCOMPARE(labelText(dialog.get(), "labelNextRun"), next);
+    QTest::mouseClick(child<QPushButton>(dialog.get(), "btnRemove"), Qt::LeftButton);
+    QVERIFY(!QFileInfo::exists(dropIn));
+    QCOMPARE(labelText(dialog.get(), "labelState"),
+             QStringLiteral("None. This project is backed up only when you start it."));
 }
 
 void TestScheduleDialog::weeklyNeedsADay()
