@@ -32,8 +32,14 @@ QString CrontabSchedule::shellWord(const QString &text)
 
 QString CrontabSchedule::line(const BackupSchedule &schedule) const
 {
-    return schedule.cronFields() + QLatin1Char(' ') + shellWord(m_program) + QLatin1Char(' ') +
-           shellWord(QStringLiteral("-b") + m_projectName);
+    // cron gives its commands no session: with the user's runtime folder a
+    // failed run still finds the session bus there for its notification.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString environment = runtime.isEmpty() ? QString()
+                                                  : QStringLiteral("XDG_RUNTIME_DIR=") +
+                                                        shellWord(runtime) + QLatin1Char(' ');
+    return schedule.cronFields() + QLatin1Char(' ') + environment + shellWord(m_program) +
+           QLatin1Char(' ') + shellWord(QStringLiteral("-b") + m_projectName);
 }
 
 int CrontabSchedule::entryIndex(const QStringList &lines) const

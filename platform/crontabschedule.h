@@ -22,8 +22,9 @@ public:
 
     // "# Vaultwise backup of project <name>"
     QString marker() const;
-    // The entry: time fields, then the program and "-b<name>" quoted for the
-    // shell, with "%" escaped (cron would end the command there).
+    // The entry: time fields, the XDG_RUNTIME_DIR this program runs with,
+    // then the program and "-b<name>", quoted for the shell, with "%"
+    // escaped (cron would end the command there).
     QString line(const BackupSchedule &schedule) const;
 
     // The crontab text with the project's entry set to `schedule` (replacing

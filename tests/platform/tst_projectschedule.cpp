@@ -415,11 +415,12 @@ void TestProjectSchedule::crontabKeepsOtherLines()
     if (!kept.isEmpty() && !kept.endsWith('\n'))
         kept += '\n';
     const QByteArray marker = "# Vaultwise backup of project documents\n";
+    const QByteArray runtime = "XDG_RUNTIME_DIR='" + qgetenv("XDG_RUNTIME_DIR") + "' '";
     QString error;
 
     QVERIFY2(project.install(weeklyAt(1 | 16, 2, 30), &error), qPrintable(error));
     QCOMPARE(m_standIns->crontab(),
-             kept + marker + "30 2 * * 1,5 '" + kProgram.toUtf8() + "' '-bdocuments'\n");
+             kept + marker + "30 2 * * 1,5 " + runtime + kProgram.toUtf8() + "' '-bdocuments'\n");
     ScheduleState state;
     QVERIFY(project.read(&state, &error));
     QCOMPARE(state.place, ScheduleState::Place::Crontab);
@@ -427,7 +428,7 @@ void TestProjectSchedule::crontabKeepsOtherLines()
 
     QVERIFY(project.install(everyHoursAt(8, 7, 0), &error));
     QCOMPARE(m_standIns->crontab(),
-             kept + marker + "0 7-23/8 * * * '" + kProgram.toUtf8() + "' '-bdocuments'\n");
+             kept + marker + "0 7-23/8 * * * " + runtime + kProgram.toUtf8() + "' '-bdocuments'\n");
 
     QVERIFY2(project.remove(&error), qPrintable(error));
     QCOMPARE(m_standIns->crontab(), kept);
@@ -441,33 +442,52 @@ void TestProjectSchedule::crontabKeepsOtherLines()
 void TestProjectSchedule::crontabLineRunsTheProgram_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("blank") << "My Documents";
-    QTest::newRow("quotes") << "it's \"mine\"";
-    QTest::newRow("percent") << "100% done %d";
-    QTest::newRow("shell characters") << "$HOME `id` $(id) ; | & * ?";
-    QTest::newRow("backslashes") << "a\\b\\%c\\";
-    QTest::newRow("UTF-8") << "写真 ü";
+    QTest::addColumn<QString>("runtime"); // "": not set
+    const QString runtime = QStringLiteral("/run/user/0 100% 'x'");
+    QTest::newRow("blank") << "My Documents" << runtime;
+    QTest::newRow("quotes") << "it's \"mine\"" << runtime;
+    QTest::newRow("percent") << "100% done %d" << runtime;
+    QTest::newRow("shell characters") << "$HOME `id` $(id) ; | & * ?" << runtime;
+    QTest::newRow("backslashes") << "a\\b\\%c\\"
+                                 << "/run/a\\%b\\";
+    QTest::newRow("UTF-8") << "写真 ü" << runtime;
+    QTest::newRow("no runtime folder") << "documents"
+                                       << "";
 }
 
 // The command of the crontab line, after cron's "%" handling, gives the
-// program exactly "-b<name>" through the shell.
+// program exactly "-b<name>" through a shell that has no XDG_RUNTIME_DIR,
+// as under cron, and the runtime folder of the session that set it up, so
+// that a failed run can reach the session bus for its notification.
 void TestProjectSchedule::crontabLineRunsTheProgram()
 {
     QFETCH(QString, name);
+    QFETCH(QString, runtime);
     const QString folder = m_home->path() + QStringLiteral("/bin 100% 'x'");
     const QString program = folder + QStringLiteral("/print args");
-    QVERIFY(writeFile(program, "#!/bin/sh\nprintf '%s\\0' \"$@\"\n"));
+    QVERIFY(writeFile(program, "#!/bin/sh\nprintf '%s\\0' \"$@\" \"${XDG_RUNTIME_DIR-unset}\"\n"));
     QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner));
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
     const QString line = CrontabSchedule(program, name).line(dailyAt(1, 0));
+    qputenv("XDG_RUNTIME_DIR", saved);
     QVERIFY(line.startsWith(QLatin1String("0 1 * * * ")));
     QString rest;
     const QString command = cronCommand(line.mid(10), &rest);
     QVERIFY2(rest.isNull(), qPrintable(line));
     QProcess shell;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    shell.setProcessEnvironment(environment);
     shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
     QVERIFY(shell.waitForFinished());
     QCOMPARE(shell.exitCode(), 0);
-    QCOMPARE(shell.readAllStandardOutput(), (QStringLiteral("-b") + name).toUtf8() + '\0');
+    QCOMPARE(shell.readAllStandardOutput(),
+             (QStringLiteral("-b") + name).toUtf8() + '\0' +
+                 (runtime.isEmpty() ? QByteArray("unset") : runtime.toUtf8()) + '\0');
 }
 
 // "crontab -l" failing for another reason than a missing crontab must not

@@ -288,8 +288,9 @@ void TestScheduleDialog::offersTheCrontabLineWithoutSystemd()
     hourly.at = QTime(3, 15);
     choose(dialog.get(), hourly);
     QCOMPARE(line->text(), crontab.line(hourly));
-    QCOMPARE(line->text(),
-             QStringLiteral("15 3-23/4 * * * '") + kProgram + QStringLiteral("' '-bDocuments'"));
+    QCOMPARE(line->text(), QStringLiteral("15 3-23/4 * * * XDG_RUNTIME_DIR='") +
+                               qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("' '") +
+                               kProgram + QStringLiteral("' '-bDocuments'"));
     // Shown only: nothing is installed before Set Schedule.
     QCOMPARE(m_standIns->crontab(), QByteArray("MAILTO=\"\"\n"));
     QTest::mouseClick(child<QPushButton>(dialog.get(), "btnSet"), Qt::LeftButton);
