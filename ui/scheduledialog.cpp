@@ -129,6 +129,7 @@ void ScheduleDialog::showChoice()
     const BackupSchedule schedule = chosenSchedule();
     m_ui->editCrontabLine->setText(schedule.isValid() ? m_schedule->crontabLine(schedule)
                                                       : schedule.problem());
+    m_ui->editCrontabLine->setCursorPosition(0); // the time fields first
     m_ui->btnSet->setEnabled(schedule.isValid());
 }
 
