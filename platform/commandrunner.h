@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-// What a finished helper program gave.
+// What a finished external program gave.
 struct CommandResult
 {
     bool started = false;
@@ -22,7 +22,7 @@ struct CommandResult
     QStringList arguments;
 };
 
-// Runs a helper program (systemctl, systemd-escape, crontab) to its end,
+// Runs an external program (systemctl, systemd-escape, crontab) to its end,
 // found on PATH, with the given standard input.
 class CommandRunner final
 {
