@@ -283,7 +283,7 @@ void TestVaultwise::actionPicturesAreDistinct()
         QVERIFY2(!seen.contains(image), qPrintable(a->objectName()));
         seen << image;
     }
-    QCOMPARE(seen.size(), 22);
+    QCOMPARE(seen.size(), 23);
     QVERIFY(!QIcon(QStringLiteral(":/Vaultwise/Vaultwise.ico")).isNull());
     QVERIFY(!m_window->windowIcon().isNull());
 }
