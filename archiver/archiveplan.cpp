@@ -30,6 +30,7 @@ bool ArchivePlan::build(const QString &baseFolder, const QList<QByteArray> &list
     m_entries.clear();
     m_tasks.clear();
     m_totalBytes = 0;
+    m_batchFiles = 0;
     if (m_baseFd >= 0)
         ::close(m_baseFd);
     // Names are read relative to the open base folder, so that their length
@@ -99,15 +100,29 @@ void ArchivePlan::planEntry(PlannedEntry *entry, Deflater &deflater)
     entry->firstTask = int(m_tasks.size());
     const int index = int(m_entries.size());
     if (!entry->chunked) {
-        m_tasks.push_back({index, 0, entry->file.size, true});
+        // Into the open batch while it has room, else into a new one.
+        CompressionTask *batch = m_tasks.empty() ? nullptr : &m_tasks.back();
+        if (batch != nullptr && batch->batch && m_batchFiles < kBatchFiles &&
+            batch->length + entry->file.size <= kBatchBytes) {
+            batch->lastEntry = index;
+            batch->length += entry->file.size;
+            entry->firstTask = int(m_tasks.size()) - 1;
+            entry->slot = m_batchFiles++;
+        } else {
+            m_tasks.push_back({index, index, 0, entry->file.size, true, true});
+            entry->slot = 0;
+            m_batchFiles = 1;
+        }
+        entry->taskCount = 1;
     } else {
         entry->stored = !sampleIsCompressible(*entry, deflater);
         for (qint64 offset = 0; offset < entry->file.size; offset += kChunkSize) {
             const qint64 length = qMin(kChunkSize, entry->file.size - offset);
-            m_tasks.push_back({index, offset, length, offset + length == entry->file.size});
+            m_tasks.push_back(
+                {index, index, offset, length, offset + length == entry->file.size, false});
         }
+        entry->taskCount = int(m_tasks.size()) - entry->firstTask;
     }
-    entry->taskCount = int(m_tasks.size()) - entry->firstTask;
     m_totalBytes += entry->file.size;
 }
 

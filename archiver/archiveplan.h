@@ -28,20 +28,28 @@ struct PlannedEntry
     bool chunked = false;
     // A chunked file whose data does not shrink: stored, not deflated.
     bool stored = false;
+    // The first task of the file (the batch task of a small file) and the
+    // number of its tasks; `slot` is the file's place in its batch.
     int firstTask = 0;
     int taskCount = 0;
+    int slot = 0;
     // Why the file cannot be archived; empty when it can.
     QString skipReason;
 };
 
-// A piece of work for a compression thread: a whole file, or one chunk of a
-// large one.
+// A piece of work for a compression thread: a batch of whole small files
+// (entries `entry` to `lastEntry`, those that can be read, in list order), or
+// one chunk of a large file. Batches spare small files a thread hand-off
+// each.
 struct CompressionTask
 {
     int entry = 0;
+    int lastEntry = 0;
     qint64 offset = 0;
+    // The bytes the task reads: all files of a batch, or the chunk.
     qint64 length = 0;
     bool last = true;
+    bool batch = false;
 };
 
 // The files of one run, looked at once before anything is written: sizes for
@@ -58,6 +66,9 @@ public:
     // Files up to this size are read and deflated as one buffer.
     static constexpr qint64 kWholeFileLimit = 16 * 1024 * 1024;
     static constexpr qint64 kChunkSize = 8 * 1024 * 1024;
+    // A batch of whole files ends once it holds this many files or bytes.
+    static constexpr int kBatchFiles = 256;
+    static constexpr qint64 kBatchBytes = 1024 * 1024;
 
     // `baseFolder` empty means the current folder. `deflater` samples large
     // files to learn whether deflating them is worth it. False when the job
@@ -81,6 +92,8 @@ private:
     std::vector<PlannedEntry> m_entries;
     std::vector<CompressionTask> m_tasks;
     qint64 m_totalBytes = 0;
+    // Files in the last batch task so far.
+    int m_batchFiles = 0;
     // The base folder, open for the length of the run.
     int m_baseFd = -1;
 };

@@ -73,7 +73,7 @@ InputFile::~InputFile()
     close();
 }
 
-bool InputFile::open(int folderFd, const QByteArray &path, dev_t device, ino_t inode)
+bool InputFile::open(int folderFd, const QByteArray &path)
 {
     close();
     m_fd = onPath(folderFd, path, [](int parent, const char *name) {
@@ -83,22 +83,21 @@ bool InputFile::open(int folderFd, const QByteArray &path, dev_t device, ino_t i
         m_error = qt_error_string(errno);
         return false;
     }
-    struct stat info;
-    if (!status(&info)) {
-        close();
+    return true;
+}
+
+bool InputFile::check(struct stat *info, dev_t device, ino_t inode)
+{
+    if (!status(info))
         return false;
-    }
-    if (!S_ISREG(info.st_mode)) {
+    if (!S_ISREG(info->st_mode)) {
         m_error = QStringLiteral("Not a regular file");
-        close();
         return false;
     }
-    if (inode != 0 && (info.st_dev != device || info.st_ino != inode)) {
+    if (inode != 0 && (info->st_dev != device || info->st_ino != inode)) {
         m_error = QStringLiteral("The file was replaced while it was being read");
-        close();
         return false;
     }
-    m_size = info.st_size;
     return true;
 }
 

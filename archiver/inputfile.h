@@ -18,9 +18,14 @@ public:
     InputFile &operator=(const InputFile &) = delete;
 
     // Opens `path` below the folder `folderFd` (AT_FDCWD for the current one;
-    // an absolute path ignores it). With a non-zero `inode`, the file must
-    // still be the one seen when the run was planned (same device and inode).
-    bool open(int folderFd, const QByteArray &path, dev_t device = 0, ino_t inode = 0);
+    // an absolute path ignores it). The file is examined by check(), once,
+    // after it was read: a read of anything but a regular file fails or is
+    // thrown away then.
+    bool open(int folderFd, const QByteArray &path);
+    // The open file's status into `info`: false with the error text when it
+    // is not a regular file or, with a non-zero `inode`, no longer the file
+    // seen when the run was planned (same device and inode).
+    bool check(struct stat *info, dev_t device = 0, ino_t inode = 0);
     // Reads up to `length` bytes at `offset`; fewer only at the end of the
     // file. -1 on a read error.
     qint64 readAt(qint64 offset, char *buffer, qint64 length);
@@ -28,7 +33,6 @@ public:
     bool status(struct stat *info);
     void close();
 
-    qint64 size() const { return m_size; }
     QString errorString() const { return m_error; }
 
     // The status of `path` below `folderFd`, links followed; false with
@@ -39,6 +43,5 @@ public:
 
 private:
     int m_fd = -1;
-    qint64 m_size = 0;
     QString m_error;
 };

@@ -1,6 +1,8 @@
 #include "jobprogress.h"
 
-void JobProgress::setCurrentFile(const QString &name)
+#include "engine/entryname.h"
+
+void JobProgress::setCurrentFile(const QByteArray &name)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_currentFile = name;
@@ -9,5 +11,5 @@ void JobProgress::setCurrentFile(const QString &name)
 QString JobProgress::currentFile() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_currentFile;
+    return EntryName::display(m_currentFile);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <atomic>
 #include <mutex>
@@ -14,7 +15,9 @@ public:
     void addDone(qint64 bytes) { m_done += bytes; }
     qint64 done() const { return m_done; }
 
-    void setCurrentFile(const QString &name);
+    // The name's bytes are kept as they are (a shared copy, no conversion
+    // per file) and made readable only when asked for.
+    void setCurrentFile(const QByteArray &name);
     QString currentFile() const;
 
     void cancel() { m_cancelled = true; }
@@ -29,5 +32,5 @@ private:
     std::atomic<bool> m_cancelled{false};
     std::atomic<bool> m_finished{false};
     mutable std::mutex m_mutex;
-    QString m_currentFile;
+    QByteArray m_currentFile;
 };
