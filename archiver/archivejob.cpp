@@ -35,7 +35,7 @@ void ArchiveJob::runSteps()
 {
     const QString archivePath = QFileInfo(m_request.archivePath).absoluteFilePath();
     m_report.setArchive(archivePath);
-    QList<QByteArray> listEntries;
+    PathList listEntries;
     QString error;
     if (!ListFile::read(m_request.listFile, m_request.listEncoding, &listEntries, &error)) {
         fail(SEVENZIP_ERROR_LIST_FILE, error);
@@ -113,17 +113,20 @@ bool ArchiveJob::writeEntries(const ArchivePlan &plan, ZipWriter &writer, Compre
     // The batch task of the small files being written.
     TaskResult batch;
     int batchTask = -1;
-    for (const PlannedEntry &entry : plan.entries()) {
+    const std::vector<PlannedEntry> &entries = plan.entries();
+    for (int index = 0; index < int(entries.size()); ++index) {
+        const PlannedEntry &entry = entries[size_t(index)];
         if (m_progress.isCancelled())
             return fail(SEVENZIP_ERROR_CANCELLED, QString());
-        if (!entry.skipReason.isEmpty()) {
-            m_report.addLeftOut(entry.file.name.isEmpty() ? entry.path : entry.file.name,
-                                entry.skipReason);
+        if (entry.skipped) {
+            m_report.addLeftOut(plan.name(index), plan.skipReason(index));
             continue;
         }
-        m_progress.setCurrentFile(entry.file.name);
+        // The name's bytes are shared with the plan, not copied.
+        const ArchivedFile file = plan.file(index);
+        m_progress.setCurrentFile(file.name);
         if (entry.chunked) {
-            if (!writeChunked(entry, writer, pool))
+            if (!writeChunked(entry, file, writer, pool))
                 return false;
             continue;
         }
@@ -132,45 +135,47 @@ bool ArchiveJob::writeEntries(const ArchivePlan &plan, ZipWriter &writer, Compre
                 return fail(SEVENZIP_ERROR_CANCELLED, QString());
             batchTask = entry.firstTask;
         }
-        if (!writeWhole(entry, batch, writer))
+        if (!writeWhole(entry, file, batch, writer))
             return false;
     }
     return true;
 }
 
-bool ArchiveJob::writeWhole(const PlannedEntry &entry, const TaskResult &batch, ZipWriter &writer)
+bool ArchiveJob::writeWhole(const PlannedEntry &entry, const ArchivedFile &file,
+                            const TaskResult &batch, ZipWriter &writer)
 {
-    const FileResult &file = batch.files[size_t(entry.slot)];
-    if (file.failed) {
-        m_report.addLeftOut(entry.file.name, file.error);
-        m_progress.addDone(entry.file.size);
+    const FileResult &result = batch.files[size_t(entry.slot)];
+    if (result.failed) {
+        m_report.addLeftOut(file.name, result.error);
+        m_progress.addDone(file.size);
         return true;
     }
     EntryHeader header;
-    header.file = entry.file;
-    header.deflated = file.deflated;
+    header.file = file;
+    header.deflated = result.deflated;
     header.crcKnown = true;
-    header.crc = file.crc;
+    header.crc = result.crc;
     if (!writer.beginEntry(header) ||
-        !writer.write(batch.data.constData() + file.offset, file.length) ||
-        !writer.endEntry(file.inputBytes, file.crc))
+        !writer.write(batch.data.constData() + result.offset, result.length) ||
+        !writer.endEntry(result.inputBytes, result.crc))
         return fail(SEVENZIP_ERROR_CANNOT_WRITE, writer.errorString());
-    finishEntry(entry, file.inputBytes, 0, file.changed, QString());
+    finishEntry(file, result.inputBytes, 0, result.changed, QString());
     return true;
 }
 
-bool ArchiveJob::writeChunked(const PlannedEntry &entry, ZipWriter &writer, CompressionPool &pool)
+bool ArchiveJob::writeChunked(const PlannedEntry &entry, const ArchivedFile &file,
+                              ZipWriter &writer, CompressionPool &pool)
 {
     TaskResult result;
     if (!pool.take(entry.firstTask, &result))
         return fail(SEVENZIP_ERROR_CANCELLED, QString());
     if (result.files.front().failed) {
-        m_report.addLeftOut(entry.file.name, result.files.front().error);
-        m_progress.addDone(entry.file.size);
+        m_report.addLeftOut(file.name, result.files.front().error);
+        m_progress.addDone(file.size);
         return skipTasks(entry, 1, pool);
     }
     EntryHeader header;
-    header.file = entry.file;
+    header.file = file;
     header.deflated = !entry.stored;
     header.crcKnown = false;
     if (!writer.beginEntry(header))
@@ -204,27 +209,27 @@ bool ArchiveJob::writeChunked(const PlannedEntry &entry, ZipWriter &writer, Comp
     }
     if (!writer.endEntry(size, crc))
         return fail(SEVENZIP_ERROR_CANNOT_WRITE, writer.errorString());
-    finishEntry(entry, size, size, changed, readError);
+    finishEntry(file, size, size, changed, readError);
     return skipTasks(entry, task, pool);
 }
 
-void ArchiveJob::finishEntry(const PlannedEntry &entry, qint64 size, qint64 counted, bool changed,
+void ArchiveJob::finishEntry(const ArchivedFile &file, qint64 size, qint64 counted, bool changed,
                              const QString &readError)
 {
-    m_progress.addDone(entry.file.size - counted);
+    m_progress.addDone(file.size - counted);
     m_report.addFile(size);
     if (!readError.isEmpty()) {
-        m_report.addLeftOut(entry.file.name,
+        m_report.addLeftOut(file.name,
                             QStringLiteral("read error after %1 bytes, only those are in the "
                                            "archive: %2")
                                 .arg(size)
                                 .arg(readError));
-    } else if (changed || size != entry.file.size) {
-        m_report.addLeftOut(entry.file.name,
+    } else if (changed || size != file.size) {
+        m_report.addLeftOut(file.name,
                             QStringLiteral("changed while it was read (%1 bytes when the backup "
                                            "started, %2 bytes read); the archive holds the bytes "
                                            "read")
-                                .arg(entry.file.size)
+                                .arg(file.size)
                                 .arg(size));
     }
 }

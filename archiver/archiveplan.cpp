@@ -22,17 +22,23 @@ ArchivePlan::~ArchivePlan()
 {
     if (m_baseFd >= 0)
         ::close(m_baseFd);
+    if (m_rootFd >= 0)
+        ::close(m_rootFd);
 }
 
-bool ArchivePlan::build(const QString &baseFolder, const QList<QByteArray> &listEntries,
-                        Deflater &deflater, const JobProgress &progress)
+bool ArchivePlan::build(const QString &baseFolder, PathList &listEntries, Deflater &deflater,
+                        const JobProgress &progress)
 {
+    m_names.clear();
     m_entries.clear();
+    m_skipReasons.clear();
     m_tasks.clear();
     m_totalBytes = 0;
     m_batchFiles = 0;
     if (m_baseFd >= 0)
         ::close(m_baseFd);
+    if (m_rootFd < 0)
+        m_rootFd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
     // Names are read relative to the open base folder, so that their length
     // is not limited by PATH_MAX.
     const QByteArray base =
@@ -40,31 +46,75 @@ bool ArchivePlan::build(const QString &baseFolder, const QList<QByteArray> &list
     m_baseFd = ::open(base.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     const QString baseError = m_baseFd < 0 ? qt_error_string(errno) : QString();
     m_entries.reserve(size_t(listEntries.size()));
-    for (const QByteArray &listEntry : listEntries) {
+    for (qsizetype i = 0; i < listEntries.size(); ++i) {
         if (progress.isCancelled())
             return false;
+        const QByteArrayView listEntry = listEntries.at(i);
+        const int index = int(m_entries.size());
         PlannedEntry entry;
-        entry.file.name = archiveName(listEntry);
-        const bool absolute = listEntry.startsWith('/');
-        entry.folderFd = absolute ? AT_FDCWD : m_baseFd;
-        entry.path = absolute ? '/' + entry.file.name : entry.file.name;
-        if (entry.file.name.isEmpty())
-            entry.skipReason = QStringLiteral("Not a file name");
-        else if (!absolute && m_baseFd < 0)
-            entry.skipReason = QStringLiteral("Cannot open the base folder: ") + baseError;
+        entry.absolute = listEntry.startsWith('/');
+        const QByteArray cleaned = isArchiveName(listEntry) ? QByteArray() : archiveName(listEntry);
+        // A list entry that names no file is reported as it stands.
+        m_names.append(cleaned.isEmpty() ? listEntry : cleaned);
+        if (cleaned.isEmpty() && !isArchiveName(listEntry))
+            skip(&entry, index, QStringLiteral("Not a file name"));
+        else if (folderOf(entry) < 0)
+            skip(&entry, index, QStringLiteral("Cannot open the base folder: ") + baseError);
         else
-            planEntry(&entry, deflater);
+            planEntry(&entry, index, deflater);
         m_entries.push_back(entry);
+    }
+    listEntries.release();
+    return true;
+}
+
+ArchivedFile ArchivePlan::file(int index) const
+{
+    const PlannedEntry &entry = m_entries[size_t(index)];
+    ArchivedFile file;
+    file.name = name(index);
+    file.size = entry.size;
+    // Whole seconds, rounded down also before 1970.
+    file.modified = entry.modifiedNs / 1000000000 - (entry.modifiedNs % 1000000000 < 0 ? 1 : 0);
+    file.mode = entry.mode;
+    return file;
+}
+
+QString ArchivePlan::skipReason(int index) const
+{
+    const auto found = m_skipReasons.find(index);
+    return found == m_skipReasons.end() ? QString() : found->second;
+}
+
+void ArchivePlan::skip(PlannedEntry *entry, int index, const QString &reason)
+{
+    entry->skipped = true;
+    m_skipReasons[index] = reason;
+}
+
+bool ArchivePlan::isArchiveName(QByteArrayView listEntry)
+{
+    // Relative, and no part empty, "." or "..".
+    qsizetype start = 0;
+    for (qsizetype at = 0; at <= listEntry.size(); ++at) {
+        if (at < listEntry.size() && listEntry[at] != '/')
+            continue;
+        const QByteArrayView part = listEntry.sliced(start, at - start);
+        if (part.isEmpty() || part == ".")
+            return false;
+        if (part == "..")
+            return false;
+        start = at + 1;
     }
     return true;
 }
 
-QByteArray ArchivePlan::archiveName(const QByteArray &listEntry)
+QByteArray ArchivePlan::archiveName(QByteArrayView listEntry)
 {
     // What would still lead above the base folder, or make the name
     // absolute, is dropped.
     QList<QByteArray> parts;
-    for (const QByteArray &piece : listEntry.split('/')) {
+    for (const QByteArray &piece : listEntry.toByteArray().split('/')) {
         if (piece.isEmpty() || piece == ".")
             continue;
         if (piece == "..") {
@@ -77,66 +127,66 @@ QByteArray ArchivePlan::archiveName(const QByteArray &listEntry)
     return parts.join('/');
 }
 
-void ArchivePlan::planEntry(PlannedEntry *entry, Deflater &deflater)
+void ArchivePlan::planEntry(PlannedEntry *entry, int index, Deflater &deflater)
 {
     struct stat info;
     QString error;
-    if (!InputFile::statusOf(entry->folderFd, entry->path, &info, &error)) {
-        entry->skipReason = error;
+    if (!InputFile::statusOf(folderOf(*entry), name(index), &info, &error)) {
+        skip(entry, index, error);
         return;
     }
     if (!S_ISREG(info.st_mode)) {
-        entry->skipReason = S_ISDIR(info.st_mode) ? QStringLiteral("Is a folder")
-                                                  : QStringLiteral("Not a regular file");
+        skip(entry, index,
+             S_ISDIR(info.st_mode) ? QStringLiteral("Is a folder")
+                                   : QStringLiteral("Not a regular file"));
         return;
     }
-    entry->file.size = info.st_size;
-    entry->file.modified = info.st_mtime;
-    entry->file.mode = info.st_mode;
+    entry->size = info.st_size;
+    entry->mode = info.st_mode;
     entry->device = info.st_dev;
     entry->inode = info.st_ino;
     entry->modifiedNs = InputFile::modifiedNs(info);
-    entry->chunked = entry->file.size > kWholeFileLimit;
+    entry->chunked = entry->size > kWholeFileLimit;
     entry->firstTask = int(m_tasks.size());
-    const int index = int(m_entries.size());
     if (!entry->chunked) {
         // Into the open batch while it has room, else into a new one.
         CompressionTask *batch = m_tasks.empty() ? nullptr : &m_tasks.back();
         if (batch != nullptr && batch->batch && m_batchFiles < kBatchFiles &&
-            batch->length + entry->file.size <= kBatchBytes) {
+            batch->length + entry->size <= kBatchBytes) {
             batch->lastEntry = index;
-            batch->length += entry->file.size;
+            batch->length += entry->size;
             entry->firstTask = int(m_tasks.size()) - 1;
             entry->slot = m_batchFiles++;
         } else {
-            m_tasks.push_back({index, index, 0, entry->file.size, true, true});
+            m_tasks.push_back({index, index, 0, entry->size, true, true});
             entry->slot = 0;
             m_batchFiles = 1;
         }
         entry->taskCount = 1;
     } else {
-        entry->stored = !sampleIsCompressible(*entry, deflater);
-        for (qint64 offset = 0; offset < entry->file.size; offset += kChunkSize) {
-            const qint64 length = qMin(kChunkSize, entry->file.size - offset);
+        entry->stored = !sampleIsCompressible(*entry, index, deflater);
+        for (qint64 offset = 0; offset < entry->size; offset += kChunkSize) {
+            const qint64 length = qMin(kChunkSize, entry->size - offset);
             m_tasks.push_back(
-                {index, index, offset, length, offset + length == entry->file.size, false});
+                {index, index, offset, length, offset + length == entry->size, false});
         }
         entry->taskCount = int(m_tasks.size()) - entry->firstTask;
     }
-    m_totalBytes += entry->file.size;
+    m_totalBytes += entry->size;
 }
 
-bool ArchivePlan::sampleIsCompressible(const PlannedEntry &entry, Deflater &deflater)
+bool ArchivePlan::sampleIsCompressible(const PlannedEntry &entry, int index,
+                                       Deflater &deflater) const
 {
     // Pieces from evenly spaced places; an unreadable file is left to its
     // compression tasks to report.
     InputFile file;
-    if (!file.open(entry.folderFd, entry.path))
+    if (!file.open(folderOf(entry), name(index)))
         return true;
     QByteArray sample(kSamplePieces * kSamplePiece, Qt::Uninitialized);
     qint64 size = 0;
     for (int piece = 0; piece < kSamplePieces; ++piece) {
-        const qint64 offset = entry.file.size / kSamplePieces * piece;
+        const qint64 offset = entry.size / kSamplePieces * piece;
         const qint64 got = file.readAt(offset, sample.data() + size, kSamplePiece);
         if (got < 0)
             return true;

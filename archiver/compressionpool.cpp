@@ -105,7 +105,7 @@ void CompressionPool::work()
             failed.failed = true;
             failed.error = QStringLiteral("Out of memory");
             for (int entry = task.entry; entry <= task.lastEntry; ++entry) {
-                if (m_plan.entries()[size_t(entry)].skipReason.isEmpty())
+                if (!m_plan.entries()[size_t(entry)].skipped)
                     result.files.push_back(failed);
             }
         }

@@ -2,10 +2,11 @@
 
 #include "engine/entryname.h"
 
-void JobProgress::setCurrentFile(const QByteArray &name)
+void JobProgress::setCurrentFile(QByteArrayView name)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_currentFile = name;
+    m_currentFile.resize(0);
+    m_currentFile.append(name);
 }
 
 QString JobProgress::currentFile() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <atomic>
 #include <mutex>
@@ -15,9 +16,10 @@ public:
     void addDone(qint64 bytes) { m_done += bytes; }
     qint64 done() const { return m_done; }
 
-    // The name's bytes are kept as they are (a shared copy, no conversion
-    // per file) and made readable only when asked for.
-    void setCurrentFile(const QByteArray &name);
+    // The name's bytes are copied as they are into a buffer kept from file
+    // to file (no allocation or conversion per file) and made readable only
+    // when asked for.
+    void setCurrentFile(QByteArrayView name);
     QString currentFile() const;
 
     void cancel() { m_cancelled = true; }

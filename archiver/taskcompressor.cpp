@@ -9,33 +9,33 @@ TaskResult TaskCompressor::run(const ArchivePlan &plan, const CompressionTask &t
     TaskResult result;
     const std::vector<PlannedEntry> &entries = plan.entries();
     if (!task.batch) {
-        result.files.push_back(compressChunk(entries[size_t(task.entry)], task, &result.data));
+        result.files.push_back(compressChunk(plan, task, &result.data));
         return result;
     }
     result.data.reserve(qsizetype(qMin(task.length, ArchivePlan::kBatchBytes)) + 4096);
     for (int index = task.entry; index <= task.lastEntry; ++index) {
         // Files that cannot be archived were left out of the batch.
-        const PlannedEntry &entry = entries[size_t(index)];
-        if (entry.skipReason.isEmpty())
-            result.files.push_back(compressWhole(entry, &result.data));
+        if (!entries[size_t(index)].skipped)
+            result.files.push_back(compressWhole(plan, index, &result.data));
     }
     return result;
 }
 
-FileResult TaskCompressor::read(const PlannedEntry &entry, qint64 offset, qint64 length,
+FileResult TaskCompressor::read(const ArchivePlan &plan, int index, qint64 offset, qint64 length,
                                 bool last)
 {
+    const PlannedEntry &entry = plan.entries()[size_t(index)];
     FileResult result;
     InputFile file;
     if (m_buffer.size() < length)
         m_buffer.resize(length);
-    const bool opened = file.open(entry.folderFd, entry.path);
+    const bool opened = file.open(plan.folderOf(entry), plan.name(index));
     const qint64 got = opened ? file.readAt(offset, m_buffer.data(), length) : -1;
     struct stat now;
     // One status call, after reading: the file must be the planned regular
     // file, and a file that grew, shrank or was written to since the run was
     // planned is stored as read, and reported.
-    if (got < 0 || !file.check(&now, entry.device, entry.inode)) {
+    if (got < 0 || !file.check(&now, dev_t(entry.device), ino_t(entry.inode))) {
         result.failed = true;
         result.error = file.errorString();
         return result;
@@ -44,14 +44,14 @@ FileResult TaskCompressor::read(const PlannedEntry &entry, qint64 offset, qint64
     result.endOfFile = got < length;
     if (last && !result.endOfFile)
         result.changed =
-            now.st_size != entry.file.size || InputFile::modifiedNs(now) != entry.modifiedNs;
+            now.st_size != entry.size || InputFile::modifiedNs(now) != entry.modifiedNs;
     result.crc = quint32(libdeflate_crc32(0, m_buffer.constData(), size_t(got)));
     return result;
 }
 
-FileResult TaskCompressor::compressWhole(const PlannedEntry &entry, QByteArray *data)
+FileResult TaskCompressor::compressWhole(const ArchivePlan &plan, int index, QByteArray *data)
 {
-    FileResult result = read(entry, 0, entry.file.size, true);
+    FileResult result = read(plan, index, 0, plan.entries()[size_t(index)].size, true);
     if (result.failed)
         return result;
     const qint64 length = result.inputBytes;
@@ -65,10 +65,11 @@ FileResult TaskCompressor::compressWhole(const PlannedEntry &entry, QByteArray *
     return result;
 }
 
-FileResult TaskCompressor::compressChunk(const PlannedEntry &entry, const CompressionTask &task,
+FileResult TaskCompressor::compressChunk(const ArchivePlan &plan, const CompressionTask &task,
                                          QByteArray *data)
 {
-    FileResult result = read(entry, task.offset, task.length, task.last);
+    const PlannedEntry &entry = plan.entries()[size_t(task.entry)];
+    FileResult result = read(plan, task.entry, task.offset, task.length, task.last);
     if (result.failed)
         return result;
     const bool last = task.last || result.endOfFile;

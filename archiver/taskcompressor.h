@@ -16,12 +16,12 @@ public:
     TaskResult run(const ArchivePlan &plan, const CompressionTask &task);
 
 private:
-    // Reads the task's stretch of the entry's file into the read buffer;
-    // `last` asks whether the file changed meanwhile.
-    FileResult read(const PlannedEntry &entry, qint64 offset, qint64 length, bool last);
+    // Reads the task's stretch of entry `index` into the read buffer; `last`
+    // asks whether the file changed meanwhile.
+    FileResult read(const ArchivePlan &plan, int index, qint64 offset, qint64 length, bool last);
     // A whole file of a batch, its bytes appended to `data`.
-    FileResult compressWhole(const PlannedEntry &entry, QByteArray *data);
-    FileResult compressChunk(const PlannedEntry &entry, const CompressionTask &task,
+    FileResult compressWhole(const ArchivePlan &plan, int index, QByteArray *data);
+    FileResult compressChunk(const ArchivePlan &plan, const CompressionTask &task,
                              QByteArray *data);
 
     Deflater m_deflater;
