@@ -1,12 +1,17 @@
 #include "archiveplan.h"
 
 #include "deflater.h"
+#include "foldercursor.h"
 #include "inputfile.h"
 #include "jobprogress.h"
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 #include <cerrno>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,12 +65,53 @@ bool ArchivePlan::build(const QString &baseFolder, PathList &listEntries, Deflat
             skip(&entry, index, QStringLiteral("Not a file name"));
         else if (folderOf(entry) < 0)
             skip(&entry, index, QStringLiteral("Cannot open the base folder: ") + baseError);
-        else
-            planEntry(&entry, index, deflater);
         m_entries.push_back(entry);
     }
     listEntries.release();
+    if (!examineAll(progress))
+        return false;
+    for (size_t index = 0; index < m_entries.size(); ++index) {
+        if (!m_entries[index].skipped)
+            planTasks(&m_entries[index], int(index), deflater);
+    }
     return true;
+}
+
+bool ArchivePlan::examineAll(const JobProgress &progress)
+{
+    // The status calls are most of the plan's time with many small files:
+    // each core takes an equal share of the list.
+    const int shares = qBound(1, QThread::idealThreadCount(), 8);
+    std::vector<std::vector<std::pair<int, QString>>> failures(static_cast<size_t>(shares));
+    const auto examineShare = [this, &progress, &failures, shares](int share) {
+        const size_t count = m_entries.size();
+        const size_t end = count * size_t(share + 1) / size_t(shares);
+        FolderCursor cursor;
+        for (size_t index = count * size_t(share) / size_t(shares); index < end; ++index) {
+            if (index % 1024 == 0 && progress.isCancelled())
+                return;
+            QString reason;
+            if (!m_entries[index].skipped &&
+                !examine(&m_entries[index], int(index), &cursor, &reason))
+                failures[size_t(share)].push_back({int(index), reason});
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int share = 1; share < shares; ++share) {
+        try {
+            threads.emplace_back(examineShare, share);
+        } catch (const std::system_error &) {
+            examineShare(share);
+        }
+    }
+    examineShare(0);
+    for (std::thread &thread : threads)
+        thread.join();
+    for (const auto &share : failures) {
+        for (const auto &failure : share)
+            skip(&m_entries[size_t(failure.first)], failure.first, failure.second);
+    }
+    return !progress.isCancelled();
 }
 
 ArchivedFile ArchivePlan::file(int index) const
@@ -127,25 +173,27 @@ QByteArray ArchivePlan::archiveName(QByteArrayView listEntry)
     return parts.join('/');
 }
 
-void ArchivePlan::planEntry(PlannedEntry *entry, int index, Deflater &deflater)
+bool ArchivePlan::examine(PlannedEntry *entry, int index, FolderCursor *cursor,
+                          QString *reason) const
 {
     struct stat info;
-    QString error;
-    if (!InputFile::statusOf(folderOf(*entry), name(index), &info, &error)) {
-        skip(entry, index, error);
-        return;
-    }
+    if (!InputFile::statusOf(folderOf(*entry), name(index), &info, reason, cursor))
+        return false;
     if (!S_ISREG(info.st_mode)) {
-        skip(entry, index,
-             S_ISDIR(info.st_mode) ? QStringLiteral("Is a folder")
-                                   : QStringLiteral("Not a regular file"));
-        return;
+        *reason = S_ISDIR(info.st_mode) ? QStringLiteral("Is a folder")
+                                        : QStringLiteral("Not a regular file");
+        return false;
     }
     entry->size = info.st_size;
     entry->mode = info.st_mode;
     entry->device = info.st_dev;
     entry->inode = info.st_ino;
     entry->modifiedNs = InputFile::modifiedNs(info);
+    return true;
+}
+
+void ArchivePlan::planTasks(PlannedEntry *entry, int index, Deflater &deflater)
+{
     entry->chunked = entry->size > kWholeFileLimit;
     entry->firstTask = int(m_tasks.size());
     if (!entry->chunked) {

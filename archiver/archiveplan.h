@@ -10,6 +10,7 @@
 #include <vector>
 
 class Deflater;
+class FolderCursor;
 class JobProgress;
 
 // One listed file as the run archives it: what its status said when the run
@@ -103,7 +104,14 @@ private:
     // Whether a list entry is an archive name as it stands (the usual case,
     // taken without a copy of its parts).
     static bool isArchiveName(QByteArrayView listEntry);
-    void planEntry(PlannedEntry *entry, int index, Deflater &deflater);
+    // Takes every listed file's status (the entries not skipped already);
+    // false when the job was cancelled meanwhile.
+    bool examineAll(const JobProgress &progress);
+    // One file's status into `entry`; false with the reason it cannot be
+    // archived.
+    bool examine(PlannedEntry *entry, int index, FolderCursor *cursor, QString *reason) const;
+    // The file's tasks: a place in a batch, or its chunks.
+    void planTasks(PlannedEntry *entry, int index, Deflater &deflater);
     void skip(PlannedEntry *entry, int index, const QString &reason);
     bool sampleIsCompressible(const PlannedEntry &entry, int index, Deflater &deflater) const;
 

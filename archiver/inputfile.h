@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QString>
+
+class FolderCursor;
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -21,7 +23,9 @@ public:
     // an absolute path ignores it). The file is examined by check(), once,
     // after it was read: a read of anything but a regular file fails or is
     // thrown away then.
-    bool open(int folderFd, const QByteArray &path);
+    // With a `cursor`, a file in the same folder as the one before is opened
+    // by its name in that folder.
+    bool open(int folderFd, const QByteArray &path, FolderCursor *cursor = nullptr);
     // The open file's status into `info`: false with the error text when it
     // is not a regular file or, with a non-zero `inode`, no longer the file
     // seen when the run was planned (same device and inode).
@@ -37,7 +41,8 @@ public:
 
     // The status of `path` below `folderFd`, links followed; false with
     // `error` set when it cannot be had.
-    static bool statusOf(int folderFd, const QByteArray &path, struct stat *info, QString *error);
+    static bool statusOf(int folderFd, const QByteArray &path, struct stat *info, QString *error,
+                         FolderCursor *cursor = nullptr);
     // Modification time in nanoseconds since the epoch.
     static qint64 modifiedNs(const struct stat &info);
 

@@ -29,7 +29,7 @@ FileResult TaskCompressor::read(const ArchivePlan &plan, int index, qint64 offse
     InputFile file;
     if (m_buffer.size() < length)
         m_buffer.resize(length);
-    const bool opened = file.open(plan.folderOf(entry), plan.name(index));
+    const bool opened = file.open(plan.folderOf(entry), plan.name(index), &m_folders);
     const qint64 got = opened ? file.readAt(offset, m_buffer.data(), length) : -1;
     struct stat now;
     // One status call, after reading: the file must be the planned regular

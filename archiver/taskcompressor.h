@@ -2,6 +2,7 @@
 
 #include "archiveplan.h"
 #include "deflater.h"
+#include "foldercursor.h"
 #include "taskresult.h"
 
 #include <QByteArray>
@@ -25,6 +26,7 @@ private:
                              QByteArray *data);
 
     Deflater m_deflater;
+    FolderCursor m_folders;
     QByteArray m_buffer;
     QByteArray m_deflated;
 };
