@@ -51,6 +51,8 @@ bool ArchivePlan::build(const QString &baseFolder, PathList &listEntries, Deflat
     m_baseFd = ::open(base.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     const QString baseError = m_baseFd < 0 ? qt_error_string(errno) : QString();
     m_entries.reserve(size_t(listEntries.size()));
+    // Archive names are never longer than their list entries.
+    m_names.reserve(listEntries.byteSize(), listEntries.size());
     for (qsizetype i = 0; i < listEntries.size(); ++i) {
         if (progress.isCancelled())
             return false;

@@ -52,6 +52,8 @@ bool ListFile::parse(QByteArrayView bytes, ArchiveRequest::ListEncoding encoding
     // A UTF-8 list may begin with a byte-order mark, which is no name.
     if (encoding == ArchiveRequest::ListEncoding::Utf8 && bytes.startsWith("\xEF\xBB\xBF"))
         bytes = bytes.sliced(3);
+    // Each line holds a name and at least its line end: room for all at once.
+    entries->reserve(bytes.size() + 1, bytes.count('\n') + 1);
     // One buffer for the names that need more than their bytes.
     QByteArray name;
     for (qsizetype start = 0; start < bytes.size();) {

@@ -8,6 +8,12 @@ void PathList::append(QByteArrayView path)
     m_bytes.append('\0');
 }
 
+void PathList::reserve(qsizetype bytes, qsizetype count)
+{
+    m_bytes.reserve(bytes);
+    m_ends.reserve(size_t(count));
+}
+
 void PathList::clear()
 {
     m_bytes.resize(0);

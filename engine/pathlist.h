@@ -13,6 +13,10 @@ class PathList final
 {
 public:
     void append(QByteArrayView path);
+    // Makes room for `count` paths of `bytes` bytes in all at once, so that a
+    // list of known size takes its memory in one piece rather than growing
+    // (and leaving freed pieces of every size behind).
+    void reserve(qsizetype bytes, qsizetype count);
     void clear();
     // Gives the memory back when the list is no longer needed.
     void release();
@@ -34,6 +38,8 @@ public:
     }
     // The bytes of all paths, without their zero bytes.
     qsizetype pathBytes() const { return m_bytes.size() - size(); }
+    // The same with one zero byte each: what a copy of the list takes.
+    qsizetype byteSize() const { return m_bytes.size(); }
 
 private:
     QByteArray m_bytes;
