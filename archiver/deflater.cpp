@@ -10,10 +10,10 @@ constexpr qsizetype kStoredBlockLimit = 65535;
 constexpr int kSamplePieces = 16;
 constexpr uInt kScratchSize = 64 * 1024;
 constexpr qsizetype kSamplePiece = 4096;
-// The small-buffer compressor: a window that covers a whole small buffer
-// (2^12 bytes) and a hash table of 2^(3 + 7) entries, cleared quickly.
-constexpr int kSmallWindowBits = 12;
-constexpr int kSmallMemLevel = 3;
+// The small-buffer compressor: the smallest window (2^9 bytes, more than a
+// small buffer) and hash table (2^(1 + 7) entries), cleared quickly.
+constexpr int kSmallWindowBits = 9;
+constexpr int kSmallMemLevel = 1;
 
 } // namespace
 
