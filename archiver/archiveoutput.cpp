@@ -24,7 +24,8 @@ bool ArchiveOutput::flush()
 {
     if (m_gathered.isEmpty())
         return true;
-    if (!m_file->seek(m_start) || m_file->write(m_gathered) != m_gathered.size()) {
+    if ((m_file->pos() != m_start && !m_file->seek(m_start)) ||
+        m_file->write(m_gathered) != m_gathered.size()) {
         setErrorString(m_file->errorString());
         return false;
     }
@@ -55,9 +56,11 @@ qint64 ArchiveOutput::writeData(const char *data, qint64 size)
             return -1;
         m_start = at;
     }
-    if (size >= kGatherLimit) {
-        // Large data goes straight to the file.
-        if (!m_file->seek(at) || m_file->write(data, size) != size) {
+    if (size >= kDirectWrite) {
+        // Large data goes straight to the file, after what is gathered.
+        if (!flush())
+            return -1;
+        if ((m_file->pos() != at && !m_file->seek(at)) || m_file->write(data, size) != size) {
             setErrorString(m_file->errorString());
             return -1;
         }

@@ -32,6 +32,10 @@ protected:
 private:
     // Gathered bytes beyond this are handed on before more are taken.
     static constexpr qsizetype kGatherLimit = 1024 * 1024;
+    // Writes of this size and more (the ZIP writer's full buffers of a large
+    // entry's data) go to the file directly: they are no small pieces, and
+    // copying them would only cost time.
+    static constexpr qsizetype kDirectWrite = 64 * 1024;
 
     QIODevice *m_file;
     // Bytes for the file from m_start on, not written yet.
