@@ -75,11 +75,10 @@ QString passwordSwitch(const QString &password)
 }
 // The output buffer for the archiver's report: the usual 16 KiB, or room for a
 // line on every listed file. Only the part the report uses is ever touched.
-std::size_t outputSize(const QList<QByteArray> &list)
+std::size_t outputSize(const PathList &list)
 {
-    std::size_t size = kOutputSize;
-    for (const QByteArray &entry : list)
-        size += std::size_t(entry.size()) * 2 + 256;
+    const std::size_t size =
+        kOutputSize + std::size_t(list.pathBytes()) * 2 + std::size_t(list.size()) * 256;
     return std::min<std::size_t>(size, kMaxOutputSize);
 }
 
@@ -128,7 +127,7 @@ QString VBackupper::commandLine(const QString &archivePath, const QString &rootF
            nativeSeparators(listFilePath) + QLatin1Char('"');
 }
 
-bool VBackupper::scan(QList<QByteArray> &list, const QString &folder)
+bool VBackupper::scan(PathList &list, const QString &folder)
 {
     BackupScan scan(m_project->ruleMatcher(), &list, &m_report);
     TreeWalk walk(&scan);
@@ -182,7 +181,7 @@ void VBackupper::run()
     SignalCleanup::addFolder(runFolder.path());
     try {
         emit onProgress(CreatingFileList);
-        QList<QByteArray> list;
+        PathList list;
         scan(list, m_project->rootFolder());
         if (list.isEmpty())
             m_result = NoEntryFile;
@@ -198,7 +197,7 @@ void VBackupper::run()
     emit onProgress(EBackupProgress(m_result));
 }
 
-void VBackupper::archive(const QList<QByteArray> &list, const QString &driveRoot)
+void VBackupper::archive(PathList &list, const QString &driveRoot)
 {
     emit onProgress(OpeningArchiver);
     auto archiver = std::make_unique<H7ZipArchiver>(m_libraryFile);
@@ -234,6 +233,9 @@ void VBackupper::archive(const QList<QByteArray> &list, const QString &driveRoot
         m_result = CodecMissing;
         return;
     }
+    // The list file holds the names now: their memory goes to the archiver.
+    const std::size_t reportSize = outputSize(list);
+    list.release();
     // A verified archive is written under a name of its own, read back, and
     // only then given its name.
     const bool verify = m_project->record().archive.Verify;
@@ -241,7 +243,7 @@ void VBackupper::archive(const QList<QByteArray> &list, const QString &driveRoot
         verify ? RunLeftovers::unverifiedArchivePath(m_archivePath) : m_archivePath;
     QString output;
     const int code = call(*archiver, commandLine(writePath, rootFolder, listFile->path(), encoding),
-                          encoding != ListEncoding::ShiftJis, outputSize(list), &output);
+                          encoding != ListEncoding::ShiftJis, reportSize, &output);
     m_archiverCode = code;
     m_report.setArchiverReport(output, code == kInputSkipped);
     if (code != 0 && code != kSuccessWithWarning && code != kInputSkipped)
@@ -308,30 +310,47 @@ bool VBackupper::verifyAndName(HArchiver &archiver, const QString &writtenPath)
     return true;
 }
 
-VBackupper::ListEncoding VBackupper::listEncoding(const QList<QByteArray> &list,
+VBackupper::ListEncoding VBackupper::listEncoding(const PathList &list,
                                                   const QString &command)
 {
-    QStringList texts;
-    texts.reserve(list.size() + 1);
-    for (const QByteArray &entry : list) {
+    // Printable ASCII without a backslash fits every text list; only other
+    // names are examined as text.
+    bool shiftJis = fitsShiftJis({command});
+    QStringEncoder encoder(kShiftJis);
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QByteArrayView name = list.at(i);
+        if (EntryName::isPrintableAscii(name) && !name.contains('\\'))
+            continue;
+        const QByteArray entry = list.shared(i);
         if (!EntryName::fitsTextList(entry))
             return ListEncoding::Bytes;
-        texts.append(QString::fromUtf8(entry));
+        if (shiftJis) {
+            // Names that Shift-JIS cannot hold would silently miss the backup.
+            encoder.resetState();
+            const QByteArray encoded = encoder.encode(QString::fromUtf8(entry));
+            shiftJis = !encoder.hasError();
+        }
     }
-    texts.append(command);
-    // Names that Shift-JIS cannot hold would silently miss the backup.
-    return fitsShiftJis(texts) ? ListEncoding::ShiftJis : ListEncoding::Utf8;
+    return shiftJis ? ListEncoding::ShiftJis : ListEncoding::Utf8;
 }
 
-bool VBackupper::writeList(TemporaryFile &file, const QList<QByteArray> &list,
+bool VBackupper::writeList(TemporaryFile &file, const PathList &list,
                            ListEncoding encoding) const
 {
     bool written = true;
-    for (const QByteArray &entry : list) {
+    QByteArray line;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QByteArrayView name = list.at(i);
         if (encoding == ListEncoding::Bytes) {
-            written = file.writeLine('"' + EntryName::toListBytes(entry) + '"') && written;
+            written = file.writeLine('"' + EntryName::toListBytes(list.shared(i)) + '"') && written;
+        } else if (EntryName::isPrintableAscii(name)) {
+            // The same bytes in either text encoding: no conversion.
+            line.resize(0);
+            line.append('"').append(name).append('"');
+            line.replace('/', '\\');
+            written = file.writeLine(line) && written;
         } else {
-            const QString text = nativeSeparators(QString::fromUtf8(entry));
+            const QString text = nativeSeparators(QString::fromUtf8(list.shared(i)));
             written = file.writeLine(QLatin1Char('"') + text + QLatin1Char('"')) && written;
         }
     }
