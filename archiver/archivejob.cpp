@@ -1,5 +1,6 @@
 #include "archivejob.h"
 
+#include "archiveoutput.h"
 #include "archiveplan.h"
 #include "compressionpool.h"
 #include "deflater.h"
@@ -34,7 +35,7 @@ void ArchiveJob::runSteps()
 {
     const QString archivePath = QFileInfo(m_request.archivePath).absoluteFilePath();
     m_report.setArchive(archivePath);
-    QList<QByteArray> listEntries;
+    PathList listEntries;
     QString error;
     const bool listRead =
         ListFile::read(m_request.listFile, m_request.listEncoding, &listEntries, &error);
@@ -74,9 +75,10 @@ void ArchiveJob::runSteps()
 bool ArchiveJob::writeArchive(const ArchivePlan &plan, QIODevice *device)
 {
     m_progress.setTotal(plan.totalBytes());
-    if (m_request.selfExtracting && !writeStub(device))
+    ArchiveOutput output(device);
+    if (m_request.selfExtracting && !writeStub(&output))
         return false;
-    ZipWriter writer(device);
+    ZipWriter writer(&output);
     const ZipWriter::Encryption encryption =
         m_request.encryption == ArchiveRequest::Encryption::Aes256
             ? ZipWriter::Encryption::Aes256
@@ -91,6 +93,9 @@ bool ArchiveJob::writeArchive(const ArchivePlan &plan, QIODevice *device)
         return false;
     if (!writer.close())
         return fail(SEVENZIP_ERROR_CANNOT_WRITE, writer.errorString());
+    if (!output.flush())
+        return fail(SEVENZIP_ERROR_CANNOT_WRITE,
+                    QStringLiteral("Cannot write the archive: ") + output.errorString());
     return true;
 }
 
@@ -114,88 +119,128 @@ bool ArchiveJob::writeStub(QIODevice *device)
 
 bool ArchiveJob::writeEntries(const ArchivePlan &plan, ZipWriter &writer, CompressionPool &pool)
 {
-    for (const PlannedEntry &entry : plan.entries()) {
+    // The batch task of the small files being written.
+    TaskResult batch;
+    int batchTask = -1;
+    const std::vector<PlannedEntry> &entries = plan.entries();
+    for (int index = 0; index < int(entries.size()); ++index) {
+        const PlannedEntry &entry = entries[size_t(index)];
         if (m_progress.isCancelled())
             return fail(SEVENZIP_ERROR_CANCELLED, QString());
-        if (!entry.skipReason.isEmpty()) {
-            m_report.addLeftOut(entry.file.name.isEmpty() ? entry.path : entry.file.name,
-                                entry.skipReason);
+        if (entry.skipped) {
+            m_report.addLeftOut(plan.name(index), plan.skipReason(index));
             continue;
         }
-        m_progress.setCurrentFile(QString::fromUtf8(entry.file.name));
-        if (!writeEntry(entry, writer, pool))
+        // The name's bytes are shared with the plan, not copied.
+        const ArchivedFile file = plan.file(index);
+        m_progress.setCurrentFile(file.name);
+        if (entry.chunked) {
+            if (!writeChunked(entry, file, writer, pool))
+                return false;
+            continue;
+        }
+        if (entry.firstTask != batchTask) {
+            if (!pool.take(entry.firstTask, &batch))
+                return fail(SEVENZIP_ERROR_CANCELLED, QString());
+            batchTask = entry.firstTask;
+        }
+        if (!writeWhole(entry, file, batch, writer))
             return false;
     }
     return true;
 }
 
-bool ArchiveJob::writeEntry(const PlannedEntry &entry, ZipWriter &writer, CompressionPool &pool)
+bool ArchiveJob::writeWhole(const PlannedEntry &entry, const ArchivedFile &file,
+                            const TaskResult &batch, ZipWriter &writer)
 {
-    TaskResult first;
-    if (!pool.take(entry.firstTask, &first))
+    const FileResult &result = batch.files[size_t(entry.slot)];
+    if (result.failed) {
+        m_report.addLeftOut(file.name, result.error);
+        m_progress.addDone(file.size);
+        return true;
+    }
+    EntryHeader header;
+    header.file = file;
+    header.deflated = result.deflated;
+    header.crcKnown = true;
+    header.crc = result.crc;
+    if (!writer.beginEntry(header) ||
+        !writer.write(batch.data.constData() + result.offset, result.length) ||
+        !writer.endEntry(result.inputBytes, result.crc))
+        return fail(SEVENZIP_ERROR_CANNOT_WRITE, writer.errorString());
+    finishEntry(file, result.inputBytes, 0, result.changed, QString());
+    return true;
+}
+
+bool ArchiveJob::writeChunked(const PlannedEntry &entry, const ArchivedFile &file,
+                              ZipWriter &writer, CompressionPool &pool)
+{
+    TaskResult result;
+    if (!pool.take(entry.firstTask, &result))
         return fail(SEVENZIP_ERROR_CANCELLED, QString());
-    if (first.failed) {
-        m_report.addLeftOut(entry.file.name, first.error);
-        m_progress.addDone(entry.file.size);
+    if (result.files.front().failed) {
+        m_report.addLeftOut(file.name, result.files.front().error);
+        m_progress.addDone(file.size);
         return skipTasks(entry, 1, pool);
     }
     EntryHeader header;
-    header.file = entry.file;
-    header.deflated = entry.chunked ? !entry.stored : first.deflated;
-    header.crcKnown = !entry.chunked;
-    header.crc = first.crc;
+    header.file = file;
+    header.deflated = !entry.stored;
+    header.crcKnown = false;
     if (!writer.beginEntry(header))
         return fail(SEVENZIP_ERROR_CANNOT_WRITE, writer.errorString());
-    return writeTasks(entry, header.deflated, std::move(first), writer, pool);
-}
-
-bool ArchiveJob::writeTasks(const PlannedEntry &entry, bool deflated, TaskResult result,
-                            ZipWriter &writer, CompressionPool &pool)
-{
     qint64 size = 0;
     quint32 crc = 0;
     QString readError;
     bool changed = false;
     int task = 0;
     for (;;) {
-        changed = changed || result.changed;
-        if (result.failed) {
+        FileResult &chunk = result.files.front();
+        changed = changed || chunk.changed;
+        if (chunk.failed) {
             // The file became unreadable part way: end the deflate stream after
             // the chunks written so far and keep what was read.
-            readError = result.error;
-            result = TaskResult();
-            result.data = deflated ? Deflater::streamEnd() : QByteArray();
-            result.endOfFile = true;
+            readError = chunk.error;
+            chunk = FileResult();
+            chunk.endOfFile = true;
+            result.data = header.deflated ? Deflater::streamEnd() : QByteArray();
+            chunk.length = result.data.size();
         }
-        if (!writer.write(result.data.constData(), result.data.size()))
+        if (!writer.write(result.data.constData() + chunk.offset, chunk.length))
             return fail(SEVENZIP_ERROR_CANNOT_WRITE, writer.errorString());
-        crc = quint32(crc32_combine(crc, result.crc, z_off_t(result.inputBytes)));
-        size += result.inputBytes;
-        m_progress.addDone(result.inputBytes);
-        if (++task == entry.taskCount || result.endOfFile)
+        crc = quint32(crc32_combine(crc, chunk.crc, z_off_t(chunk.inputBytes)));
+        size += chunk.inputBytes;
+        m_progress.addDone(chunk.inputBytes);
+        if (++task == entry.taskCount || chunk.endOfFile)
             break;
         if (!pool.take(entry.firstTask + task, &result))
             return fail(SEVENZIP_ERROR_CANCELLED, QString());
     }
     if (!writer.endEntry(size, crc))
         return fail(SEVENZIP_ERROR_CANNOT_WRITE, writer.errorString());
-    m_progress.addDone(entry.file.size - size);
+    finishEntry(file, size, size, changed, readError);
+    return skipTasks(entry, task, pool);
+}
+
+void ArchiveJob::finishEntry(const ArchivedFile &file, qint64 size, qint64 counted, bool changed,
+                             const QString &readError)
+{
+    m_progress.addDone(file.size - counted);
     m_report.addFile(size);
     if (!readError.isEmpty()) {
-        m_report.addLeftOut(entry.file.name,
+        m_report.addLeftOut(file.name,
                             QStringLiteral("read error after %1 bytes, only those are in the "
                                            "archive: %2")
                                 .arg(size)
                                 .arg(readError));
-    } else if (changed || size != entry.file.size) {
-        m_report.addLeftOut(entry.file.name,
+    } else if (changed || size != file.size) {
+        m_report.addLeftOut(file.name,
                             QStringLiteral("changed while it was read (%1 bytes when the backup "
                                            "started, %2 bytes read); the archive holds the bytes "
                                            "read")
-                                .arg(entry.file.size)
+                                .arg(file.size)
                                 .arg(size));
     }
-    return skipTasks(entry, task, pool);
 }
 
 bool ArchiveJob::skipTasks(const PlannedEntry &entry, int from, CompressionPool &pool)

@@ -12,6 +12,7 @@ class ArchivePlan;
 class CompressionPool;
 class QIODevice;
 class ZipWriter;
+struct ArchivedFile;
 struct PlannedEntry;
 
 // One "a" command from list file to finished archive: reads the list, plans
@@ -36,11 +37,18 @@ private:
     bool writeArchive(const ArchivePlan &plan, QIODevice *device);
     bool writeStub(QIODevice *device);
     bool writeEntries(const ArchivePlan &plan, ZipWriter &writer, CompressionPool &pool);
-    bool writeEntry(const PlannedEntry &entry, ZipWriter &writer, CompressionPool &pool);
-    // Writes the data of an entry from its first task's result on; what the
-    // tasks after a short or failed read hold is skipped.
-    bool writeTasks(const PlannedEntry &entry, bool deflated, TaskResult result, ZipWriter &writer,
-                    CompressionPool &pool);
+    // A small file from the result of its batch.
+    bool writeWhole(const PlannedEntry &entry, const ArchivedFile &file, const TaskResult &batch,
+                    ZipWriter &writer);
+    // A large file from its chunk tasks; what the tasks after a short or
+    // failed read hold is skipped.
+    bool writeChunked(const PlannedEntry &entry, const ArchivedFile &file, ZipWriter &writer,
+                      CompressionPool &pool);
+    // Counts a written entry of `size` bytes read (`counted` of them already
+    // in the progress) and reports a read error or a change while it was
+    // read.
+    void finishEntry(const ArchivedFile &file, qint64 size, qint64 counted, bool changed,
+                     const QString &readError);
     // Takes and drops the results of an entry's tasks from `from` on.
     bool skipTasks(const PlannedEntry &entry, int from, CompressionPool &pool);
     QString modulePath() const;

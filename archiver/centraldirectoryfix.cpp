@@ -18,6 +18,8 @@ constexpr quint16 kMadeByUnix = (3 << 8) | kZip64Version;
 constexpr quint16 kAesField = 0x9901;
 constexpr quint16 kEncryptedFlag = 0x0001;
 constexpr quint16 kAesMethod = 99;
+// Larger than the largest entry (46 bytes and three fields of up to 64 KiB).
+constexpr qint64 kDirectoryPiece = 1024 * 1024;
 
 quint64 readLe(const char *data, int bytes)
 {
@@ -62,30 +64,35 @@ bool hasAesField(const char *entry, const char *end)
     return false;
 }
 
-// Fixes the version fields of every entry that has the writer's Zip64
+// Fixes the version fields of every entry in `piece` (a stretch of the
+// central directory that starts with an entry) that has the writer's Zip64
 // marking, and marks entries with the AES extra field as encrypted with
-// method 99. Returns true when something changed.
-bool fixEntries(QByteArray *directory)
+// method 99. Returns the bytes of the whole entries the piece holds; sets
+// `changed` when something changed.
+qsizetype fixEntries(QByteArray *piece, bool *changed)
 {
-    bool changed = false;
     qsizetype at = 0;
-    char *data = directory->data();
-    const char *end = data + directory->size();
-    while (at + kEntrySize <= directory->size() && readLe(data + at, 4) == kEntrySignature) {
+    char *data = piece->data();
+    const char *end = data + piece->size();
+    while (at + kEntrySize <= piece->size() && readLe(data + at, 4) == kEntrySignature) {
+        const qsizetype length =
+            kEntrySize + qsizetype(readLe(data + at + 28, 2) + readLe(data + at + 30, 2) +
+                                   readLe(data + at + 32, 2));
+        if (at + length > piece->size())
+            break;
         if (readLe(data + at + 4, 2) == kZip64Version) {
             writeLe16(data + at + 4, kMadeByUnix);
             writeLe16(data + at + 6, kZip64Version);
-            changed = true;
+            *changed = true;
         }
         if (hasAesField(data + at, end)) {
             writeLe16(data + at + 8, quint16(readLe(data + at + 8, 2) | kEncryptedFlag));
             writeLe16(data + at + 10, kAesMethod);
-            changed = true;
+            *changed = true;
         }
-        at += kEntrySize + qsizetype(readLe(data + at + 28, 2) + readLe(data + at + 30, 2) +
-                                     readLe(data + at + 32, 2));
+        at += length;
     }
-    return changed;
+    return at;
 }
 
 } // namespace
@@ -122,14 +129,25 @@ bool CentralDirectoryFix::apply(QIODevice *device, QString *error)
             return false;
         }
     }
-    QByteArray directory;
-    if (!readAt(device, qint64(directoryOffset), qint64(directorySize), &directory)) {
-        *error = QStringLiteral("Cannot read the archive's directory");
-        return false;
-    }
-    if (fixEntries(&directory) && !writeAt(device, qint64(directoryOffset), directory)) {
-        *error = QStringLiteral("Cannot write the archive: ") + device->errorString();
-        return false;
+    // The directory in pieces, so that a directory of a million entries does
+    // not have to fit in memory a second time.
+    const qint64 directoryEnd = qint64(directoryOffset + directorySize);
+    for (qint64 at = qint64(directoryOffset); at < directoryEnd;) {
+        QByteArray piece;
+        if (!readAt(device, at, qMin(kDirectoryPiece, directoryEnd - at), &piece)) {
+            *error = QStringLiteral("Cannot read the archive's directory");
+            return false;
+        }
+        bool changed = false;
+        const qsizetype whole = fixEntries(&piece, &changed);
+        if (changed && !writeAt(device, at, piece.left(whole))) {
+            *error = QStringLiteral("Cannot write the archive: ") + device->errorString();
+            return false;
+        }
+        // Nothing recognisable is left to fix.
+        if (whole == 0)
+            break;
+        at += whole;
     }
     return device->seek(size);
 }

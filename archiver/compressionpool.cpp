@@ -93,15 +93,21 @@ void CompressionPool::work()
         bool done = false;
         if (compressor.isValid()) {
             try {
-                result = compressor.run(m_plan.entries()[size_t(task.entry)], task);
+                result = compressor.run(m_plan, task);
                 done = true;
             } catch (const std::bad_alloc &) {
                 result = TaskResult();
             }
         }
         if (!done) {
-            result.failed = true;
-            result.error = QStringLiteral("Out of memory");
+            // Every file of the task fails with the reason.
+            FileResult failed;
+            failed.failed = true;
+            failed.error = QStringLiteral("Out of memory");
+            for (int entry = task.entry; entry <= task.lastEntry; ++entry) {
+                if (!m_plan.entries()[size_t(entry)].skipped)
+                    result.files.push_back(failed);
+            }
         }
         deliver(index, std::move(result));
     }

@@ -10,20 +10,51 @@ constexpr qsizetype kStoredBlockLimit = 65535;
 constexpr int kSamplePieces = 16;
 constexpr uInt kScratchSize = 64 * 1024;
 constexpr qsizetype kSamplePiece = 4096;
+// The small-buffer compressor: the smallest window (2^9 bytes, more than a
+// small buffer) and hash table (2^(1 + 7) entries), cleared quickly.
+constexpr int kSmallWindowBits = 9;
+constexpr int kSmallMemLevel = 1;
 
 } // namespace
 
-Deflater::Deflater() : m_compressor(libdeflate_alloc_compressor(kLevel)) {}
+Deflater::Deflater()
+    : m_compressor(libdeflate_alloc_compressor(kLevel)), m_small(std::make_unique<z_stream>())
+{
+    *m_small = z_stream();
+    m_smallReady = deflateInit2(m_small.get(), kLevel, Z_DEFLATED, -kSmallWindowBits,
+                                kSmallMemLevel, Z_DEFAULT_STRATEGY) == Z_OK;
+}
 
 Deflater::~Deflater()
 {
     libdeflate_free_compressor(m_compressor);
+    if (m_smallReady)
+        deflateEnd(m_small.get());
+}
+
+bool Deflater::compressSmall(const char *data, qsizetype size, QByteArray *out)
+{
+    // As with libdeflate: no result unless it is smaller than the input.
+    out->resize(size - 1);
+    z_stream *stream = m_small.get();
+    if (deflateReset(stream) != Z_OK)
+        return false;
+    stream->next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
+    stream->avail_in = uInt(size);
+    stream->next_out = reinterpret_cast<Bytef *>(out->data());
+    stream->avail_out = uInt(out->size());
+    if (deflate(stream, Z_FINISH) != Z_STREAM_END)
+        return false;
+    out->resize(qsizetype(stream->total_out));
+    return true;
 }
 
 bool Deflater::compress(const char *data, qsizetype size, QByteArray *out)
 {
     if (size <= 1)
         return false;
+    if (size <= kSmallInput && m_smallReady)
+        return compressSmall(data, size, out);
     // An output buffer one byte smaller than the input: libdeflate gives up
     // (returns 0) exactly when the result would not be smaller.
     out->resize(size - 1);

@@ -1,13 +1,20 @@
 #pragma once
 
 #include <QByteArray>
+#include <memory>
 
 struct libdeflate_compressor;
+struct z_stream_s;
 
 // Deflate at level 6 with libdeflate, for one thread at a time: whole
 // buffers, and the chunks of a file too large to hold in memory. Chunks are
 // byte-aligned deflate pieces that, concatenated in order, form one deflate
-// stream.
+// stream. Very small buffers (up to 128 bytes: notes, settings, mail flags,
+// many files of a home folder) go to zlib with a window and hash table
+// sized for them: libdeflate prepares its large tables for every call, which
+// for such buffers costs as much as compressing them, where zlib is as fast
+// or faster and its result no larger; from a few hundred bytes on libdeflate
+// is the faster.
 class Deflater final
 {
 public:
@@ -32,8 +39,14 @@ public:
     // An empty final block: ends a chunked stream early.
     static QByteArray streamEnd();
 
+    // Buffers up to this size are deflated with the small-buffer compressor.
+    static constexpr qsizetype kSmallInput = 128;
+
 private:
     static bool makeContinuable(QByteArray *stream);
+    bool compressSmall(const char *data, qsizetype size, QByteArray *out);
 
     libdeflate_compressor *m_compressor = nullptr;
+    std::unique_ptr<z_stream_s> m_small;
+    bool m_smallReady = false;
 };

@@ -1,5 +1,7 @@
 #include "inputfile.h"
 
+#include "foldercursor.h"
+
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
@@ -52,8 +54,13 @@ bool parentOf(int folderFd, const QByteArray &path, int *parentFd, QByteArray *n
 }
 
 // Runs `call` on the folder and name of `path`; -1 with errno set on failure.
-template <typename Call> int onPath(int folderFd, const QByteArray &path, Call call)
+template <typename Call>
+int onPath(int folderFd, const QByteArray &path, FolderCursor *cursor, Call call)
 {
+    const char *leaf = nullptr;
+    const int folder = cursor != nullptr ? cursor->folderOf(folderFd, path, &leaf) : -1;
+    if (folder >= 0)
+        return call(folder, leaf);
     int parent = -1;
     int owned = -1;
     QByteArray name;
@@ -73,32 +80,31 @@ InputFile::~InputFile()
     close();
 }
 
-bool InputFile::open(int folderFd, const QByteArray &path, dev_t device, ino_t inode)
+bool InputFile::open(int folderFd, const QByteArray &path, FolderCursor *cursor)
 {
     close();
-    m_fd = onPath(folderFd, path, [](int parent, const char *name) {
+    m_fd = onPath(folderFd, path, cursor, [](int parent, const char *name) {
         return ::openat(parent, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     });
     if (m_fd < 0) {
         m_error = qt_error_string(errno);
         return false;
     }
-    struct stat info;
-    if (!status(&info)) {
-        close();
+    return true;
+}
+
+bool InputFile::check(struct stat *info, dev_t device, ino_t inode)
+{
+    if (!status(info))
         return false;
-    }
-    if (!S_ISREG(info.st_mode)) {
+    if (!S_ISREG(info->st_mode)) {
         m_error = QStringLiteral("Not a regular file");
-        close();
         return false;
     }
-    if (inode != 0 && (info.st_dev != device || info.st_ino != inode)) {
+    if (inode != 0 && (info->st_dev != device || info->st_ino != inode)) {
         m_error = QStringLiteral("The file was replaced while it was being read");
-        close();
         return false;
     }
-    m_size = info.st_size;
     return true;
 }
 
@@ -135,9 +141,10 @@ void InputFile::close()
     m_fd = -1;
 }
 
-bool InputFile::statusOf(int folderFd, const QByteArray &path, struct stat *info, QString *error)
+bool InputFile::statusOf(int folderFd, const QByteArray &path, struct stat *info, QString *error,
+                         FolderCursor *cursor)
 {
-    const int result = onPath(folderFd, path, [info](int parent, const char *name) {
+    const int result = onPath(folderFd, path, cursor, [info](int parent, const char *name) {
         return ::fstatat(parent, name, info, 0);
     });
     if (result == 0)

@@ -1,13 +1,16 @@
 #include "jobprogress.h"
 
-void JobProgress::setCurrentFile(const QString &name)
+#include "engine/entryname.h"
+
+void JobProgress::setCurrentFile(QByteArrayView name)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_currentFile = name;
+    m_currentFile.resize(0);
+    m_currentFile.append(name);
 }
 
 QString JobProgress::currentFile() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_currentFile;
+    return EntryName::display(m_currentFile);
 }

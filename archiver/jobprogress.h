@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <atomic>
 #include <mutex>
@@ -14,7 +16,10 @@ public:
     void addDone(qint64 bytes) { m_done += bytes; }
     qint64 done() const { return m_done; }
 
-    void setCurrentFile(const QString &name);
+    // The name's bytes are copied as they are into a buffer kept from file
+    // to file (no allocation or conversion per file) and made readable only
+    // when asked for.
+    void setCurrentFile(QByteArrayView name);
     QString currentFile() const;
 
     void cancel() { m_cancelled = true; }
@@ -29,5 +34,5 @@ private:
     std::atomic<bool> m_cancelled{false};
     std::atomic<bool> m_finished{false};
     mutable std::mutex m_mutex;
-    QString m_currentFile;
+    QByteArray m_currentFile;
 };

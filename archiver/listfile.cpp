@@ -6,7 +6,7 @@
 #include <QStringDecoder>
 
 bool ListFile::read(const QString &path, ArchiveRequest::ListEncoding encoding,
-                    QList<QByteArray> *entries, QString *error)
+                    PathList *entries, QString *error)
 {
     entries->clear();
     QFile file(path);
@@ -19,57 +19,69 @@ bool ListFile::read(const QString &path, ArchiveRequest::ListEncoding encoding,
         *error = QStringLiteral("Cannot read the list file %1: %2").arg(path, file.errorString());
         return false;
     }
-    if (encoding == ArchiveRequest::ListEncoding::Bytes)
-        return parseBytes(bytes, entries, error);
-    QStringDecoder decoder = encoding == ArchiveRequest::ListEncoding::Utf8
-                                 ? QStringDecoder(QStringDecoder::Utf8)
-                                 : QStringDecoder("Shift-JIS", QStringDecoder::Flag::Stateless);
-    if (!decoder.isValid()) {
-        *error = QStringLiteral("No Shift-JIS decoder is available for the list file");
-        return false;
-    }
-    *entries = parse(decoder.decode(bytes));
-    return true;
+    return parse(bytes, encoding, entries, error);
 }
 
 namespace {
 
 // A line without its line end and one pair of enclosing quotes.
-template <typename Text> Text unquoted(Text line)
+QByteArrayView unquoted(QByteArrayView line)
 {
     if (line.endsWith('\r'))
         line.chop(1);
     if (line.size() >= 2 && line.startsWith('"') && line.endsWith('"'))
-        line = line.mid(1, line.size() - 2);
+        line = line.sliced(1, line.size() - 2);
     return line;
 }
 
 } // namespace
 
-QList<QByteArray> ListFile::parse(const QString &text)
+bool ListFile::parse(QByteArrayView bytes, ArchiveRequest::ListEncoding encoding,
+                     PathList *entries, QString *error)
 {
-    QList<QByteArray> entries;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (const QString &line : lines) {
-        QString entry = unquoted(line);
-        if (!entry.isEmpty())
-            entries.append(entry.replace(QLatin1Char('\\'), QLatin1Char('/')).toUtf8());
+    const bool text = encoding != ArchiveRequest::ListEncoding::Bytes;
+    QStringDecoder decoder;
+    if (encoding == ArchiveRequest::ListEncoding::Utf8)
+        decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    else if (text)
+        decoder = QStringDecoder("Shift-JIS", QStringDecoder::Flag::Stateless);
+    if (text && !decoder.isValid()) {
+        *error = QStringLiteral("No Shift-JIS decoder is available for the list file");
+        return false;
     }
-    return entries;
-}
-
-bool ListFile::parseBytes(const QByteArray &bytes, QList<QByteArray> *entries, QString *error)
-{
-    const QList<QByteArray> lines = bytes.split('\n');
-    for (const QByteArray &line : lines) {
-        const QByteArray entry = unquoted(line);
+    // A UTF-8 list may begin with a byte-order mark, which is no name.
+    if (encoding == ArchiveRequest::ListEncoding::Utf8 && bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    // Each line holds a name and at least its line end: room for all at once.
+    entries->reserve(bytes.size() + 1, bytes.count('\n') + 1);
+    // One buffer for the names that need more than their bytes.
+    QByteArray name;
+    for (qsizetype start = 0; start < bytes.size();) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        const QByteArrayView entry = unquoted(bytes.sliced(start, end - start));
+        start = end + 1;
         if (entry.isEmpty())
             continue;
-        QByteArray name;
-        if (!EntryName::fromListBytes(entry, &name)) {
-            *error =
-                QStringLiteral("Malformed escape in the list file: ") + EntryName::display(entry);
-            return false;
+        if (!text) {
+            if (!EntryName::fromListBytes(QByteArray::fromRawData(entry.data(), entry.size()),
+                                          &name)) {
+                *error = QStringLiteral("Malformed escape in the list file: ") +
+                         EntryName::display(entry.toByteArray());
+                return false;
+            }
+        } else if (EntryName::isPrintableAscii(entry) ||
+                   (encoding == ArchiveRequest::ListEncoding::Utf8 &&
+                    EntryName::isUtf8(QByteArray::fromRawData(entry.data(), entry.size())))) {
+            // The same bytes in the list's encoding and in UTF-8.
+            name.resize(0);
+            name.append(entry);
+            name.replace('\\', '/');
+        } else {
+            decoder.resetState();
+            QString decoded = decoder.decode(entry);
+            name = decoded.replace(QLatin1Char('\\'), QLatin1Char('/')).toUtf8();
         }
         entries->append(name);
     }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "archiverequest.h"
+#include "engine/pathlist.h"
 
-#include <QByteArray>
-#include <QList>
+#include <QByteArrayView>
 #include <QString>
 
 // The list of files to archive: one path per line, optionally in double
@@ -18,9 +18,8 @@ public:
     // empty lines are skipped. False with an error text when the file cannot
     // be read or decoded.
     static bool read(const QString &path, ArchiveRequest::ListEncoding encoding,
-                     QList<QByteArray> *entries, QString *error);
-    // The entries of already decoded list text.
-    static QList<QByteArray> parse(const QString &text);
-    // The entries of a byte list; false for a malformed escape.
-    static bool parseBytes(const QByteArray &bytes, QList<QByteArray> *entries, QString *error);
+                     PathList *entries, QString *error);
+    // The entries of the list's bytes.
+    static bool parse(QByteArrayView bytes, ArchiveRequest::ListEncoding encoding,
+                      PathList *entries, QString *error);
 };

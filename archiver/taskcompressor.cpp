@@ -4,68 +4,87 @@
 
 #include <libdeflate.h>
 
-TaskResult TaskCompressor::run(const PlannedEntry &entry, const CompressionTask &task)
+TaskResult TaskCompressor::run(const ArchivePlan &plan, const CompressionTask &task)
 {
     TaskResult result;
-    InputFile file;
-    if (!file.open(entry.folderFd, entry.path, entry.device, entry.inode)) {
-        result.failed = true;
-        result.error = file.errorString();
+    const std::vector<PlannedEntry> &entries = plan.entries();
+    if (!task.batch) {
+        result.files.push_back(compressChunk(plan, task, &result.data));
         return result;
     }
-    if (m_buffer.size() < task.length)
-        m_buffer.resize(task.length);
-    const qint64 length = file.readAt(task.offset, m_buffer.data(), task.length);
-    if (length < 0) {
-        result.failed = true;
-        result.error = file.errorString();
-        return result;
-    }
-    result.inputBytes = length;
-    result.endOfFile = length < task.length;
-    // A file that grew, shrank or was written to since the run was planned
-    // is stored as read, and reported.
-    struct stat now;
-    if (task.last && !result.endOfFile && file.status(&now))
-        result.changed =
-            now.st_size != entry.file.size || InputFile::modifiedNs(now) != entry.modifiedNs;
-    result.crc = quint32(libdeflate_crc32(0, m_buffer.constData(), size_t(length)));
-    if (!entry.chunked) {
-        compressWhole(&result, length);
-    } else if (entry.stored) {
-        result.data = QByteArray(m_buffer.constData(), length);
-    } else if (!compressChunk(task, &result)) {
-        result.failed = true;
-        result.error = QStringLiteral("Compression failed");
+    result.data.reserve(qsizetype(qMin(task.length, ArchivePlan::kBatchBytes)) + 4096);
+    for (int index = task.entry; index <= task.lastEntry; ++index) {
+        // Files that cannot be archived were left out of the batch.
+        if (!entries[size_t(index)].skipped)
+            result.files.push_back(compressWhole(plan, index, &result.data));
     }
     return result;
 }
 
-void TaskCompressor::compressWhole(TaskResult *result, qint64 length)
+FileResult TaskCompressor::read(const ArchivePlan &plan, int index, qint64 offset, qint64 length,
+                                bool last)
 {
-    result->deflated = m_deflater.compress(m_buffer.constData(), length, &result->data);
-    if (result->deflated)
-        return;
-    // Stored: the read buffer becomes the result unless it is much larger than
-    // the data (it grew for an earlier file); the next task makes a new one.
-    if (m_buffer.capacity() > 2 * length + 4096) {
-        result->data = QByteArray(m_buffer.constData(), length);
-        return;
+    const PlannedEntry &entry = plan.entries()[size_t(index)];
+    FileResult result;
+    InputFile file;
+    if (m_buffer.size() < length)
+        m_buffer.resize(length);
+    const bool opened = file.open(plan.folderOf(entry), plan.name(index), &m_folders);
+    const qint64 got = opened ? file.readAt(offset, m_buffer.data(), length) : -1;
+    struct stat now;
+    // One status call, after reading: the file must be the planned regular
+    // file, and a file that grew, shrank or was written to since the run was
+    // planned is stored as read, and reported.
+    if (got < 0 || !file.check(&now, dev_t(entry.device), ino_t(entry.inode))) {
+        result.failed = true;
+        result.error = file.errorString();
+        return result;
     }
-    m_buffer.resize(length);
-    result->data = std::move(m_buffer);
-    m_buffer = QByteArray();
+    result.inputBytes = got;
+    result.endOfFile = got < length;
+    if (last && !result.endOfFile)
+        result.changed =
+            now.st_size != entry.size || InputFile::modifiedNs(now) != entry.modifiedNs;
+    result.crc = quint32(libdeflate_crc32(0, m_buffer.constData(), size_t(got)));
+    return result;
 }
 
-bool TaskCompressor::compressChunk(const CompressionTask &task, TaskResult *result)
+FileResult TaskCompressor::compressWhole(const ArchivePlan &plan, int index, QByteArray *data)
 {
-    const bool last = task.last || result->endOfFile;
-    const qint64 length = result->inputBytes;
-    // A chunk that does not look compressible is stored without spending
-    // time on deflating it.
-    if (!m_deflater.worthCompressing(m_buffer.constData(), length)) {
-        result->data = Deflater::storedBlocks(m_buffer.constData(), length, last);
-        return true;
+    FileResult result = read(plan, index, 0, plan.entries()[size_t(index)].size, true);
+    if (result.failed)
+        return result;
+    const qint64 length = result.inputBytes;
+    result.deflated = m_deflater.compress(m_buffer.constData(), length, &m_deflated);
+    result.offset = data->size();
+    if (result.deflated)
+        data->append(m_deflated);
+    else
+        data->append(m_buffer.constData(), length);
+    result.length = data->size() - result.offset;
+    return result;
+}
+
+FileResult TaskCompressor::compressChunk(const ArchivePlan &plan, const CompressionTask &task,
+                                         QByteArray *data)
+{
+    const PlannedEntry &entry = plan.entries()[size_t(task.entry)];
+    FileResult result = read(plan, task.entry, task.offset, task.length, task.last);
+    if (result.failed)
+        return result;
+    const bool last = task.last || result.endOfFile;
+    const qint64 length = result.inputBytes;
+    if (entry.stored) {
+        *data = QByteArray(m_buffer.constData(), length);
+    } else if (!m_deflater.worthCompressing(m_buffer.constData(), length)) {
+        // A chunk that does not look compressible is stored without spending
+        // time on deflating it.
+        *data = Deflater::storedBlocks(m_buffer.constData(), length, last);
+    } else if (!m_deflater.compressChunk(m_buffer.constData(), length, last, data)) {
+        result.failed = true;
+        result.error = QStringLiteral("Compression failed");
+        return result;
     }
-    return m_deflater.compressChunk(m_buffer.constData(), length, last, &result->data);
+    result.length = data->size();
+    return result;
 }

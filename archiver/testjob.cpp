@@ -2,6 +2,8 @@
 
 #include "aes/aescipher.h"
 #include "engine/entryname.h"
+#include "readaheadsource.h"
+#include "reader/zipfilesource.h"
 #include "reader/zipreader.h"
 #include "sevenzip.h"
 
@@ -9,6 +11,9 @@
 #include <QFileInfo>
 #include <QThread>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -68,8 +73,20 @@ zipreader *TestJob::openReader()
     const QString path = QFileInfo(m_request.archivePath).absoluteFilePath();
     zipreader *opened = nullptr;
     char detail[kDetailBytes] = "";
-    const int status =
-        zipreader_open_path(&opened, QFile::encodeName(path).constData(), detail, sizeof detail);
+    // The entries' headers are read through a read-ahead source: a few large
+    // reads instead of several small ones per entry.
+    zipreader_source file;
+    zipreader_source source;
+    errno = 0;
+    int status = zipfilesource_from_path(&file, QFile::encodeName(path).constData());
+    if (status != ZIPREADER_OK) {
+        std::snprintf(detail, sizeof detail, "cannot open the file: %s",
+                      errno != 0 ? std::strerror(errno) : zipreader_error_text(status));
+    } else if (!ReadAheadSource::wrap(file, &source)) {
+        status = ZIPREADER_ERROR_NO_MEMORY;
+    } else {
+        status = zipreader_open_source(&opened, &source, detail, sizeof detail);
+    }
     if (status != ZIPREADER_OK) {
         fail(codeFor(status),
              QStringLiteral("Cannot open the archive: ") + readerError(status, detail));
@@ -153,7 +170,7 @@ void TestJob::testEntry(zipreader *reader, const zipreader_entry *entry, qint64 
 {
     const QByteArray name(reinterpret_cast<const char *>(entry->name),
                           qsizetype(entry->name_length));
-    m_progress.setCurrentFile(EntryName::display(name));
+    m_progress.setCurrentFile(name);
     if (m_progress.isCancelled()) {
         fail(SEVENZIP_ERROR_CANCELLED, QString());
         return;

@@ -1,9 +1,11 @@
 #include "engine/backupmanifest.h"
 
 #include "engine/entryname.h"
+#include "engine/pathlist.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
+#include <QSet>
 
 namespace {
 const QByteArray kPrefix = QByteArrayLiteral("Vaultwise manifest ");
@@ -29,10 +31,18 @@ bool BackupManifest::isManifest(const QByteArray &bytes)
     return i > start && (i == bytes.size() || bytes.at(i) == '\n');
 }
 
-QByteArray BackupManifest::entryName(const QList<QByteArray> &listedFiles)
+QByteArray BackupManifest::entryName(const PathList &listedFiles)
 {
+    // One pass over the list: only names that begin like the entry's can
+    // take it.
+    QSet<QByteArray> taken;
+    for (qsizetype i = 0; i < listedFiles.size(); ++i) {
+        const QByteArrayView path = listedFiles.at(i);
+        if (path.startsWith(kEntryName))
+            taken.insert(path.toByteArray());
+    }
     QByteArray name = kEntryName;
-    for (int n = 2; listedFiles.contains(name); ++n)
+    for (int n = 2; taken.contains(name); ++n)
         name = kEntryName + '-' + QByteArray::number(n);
     return name;
 }

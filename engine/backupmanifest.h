@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+class PathList;
+
 // What the file system says about one file, enough to tell exactly whether
 // it changed: a file is the same when its size, modification time, change
 // time and inode are all the same.
@@ -67,7 +69,7 @@ public:
     static bool isManifest(const QByteArray &bytes);
     // The entry name inside an archive: ".vaultwise/manifest", or the first
     // of "-2", "-3", ... that no listed file takes.
-    static QByteArray entryName(const QList<QByteArray> &listedFiles);
+    static QByteArray entryName(const PathList &listedFiles);
     // "F", "D" or "I".
     static QChar typeLetter(Type type);
     static bool typeFromLetter(QChar letter, Type *type);

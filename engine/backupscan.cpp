@@ -5,7 +5,7 @@
 
 #include <sys/stat.h>
 
-BackupScan::BackupScan(const RuleMatcher &rules, QList<QByteArray> *list, BackupReport *report)
+BackupScan::BackupScan(const RuleMatcher &rules, PathList *list, BackupReport *report)
     : m_rules(rules), m_list(list), m_report(report)
 {
     // Files directly in the root folder: in unless a file pattern says no.
@@ -19,19 +19,38 @@ void BackupScan::enterFolder(const QByteArray &relative)
     if (m_totals != nullptr && status == RuleStatus::Exclude)
         ++m_totals->excludedFolders;
     m_folders.append({text, relative.size(), status});
+    ++m_folderChange;
 }
 
 void BackupScan::leaveFolder()
 {
     if (m_folders.size() > 1)
         m_folders.removeLast();
+    ++m_folderChange;
 }
 
-QString BackupScan::fileText(const QByteArray &relative) const
+const QString &BackupScan::fileText(const QByteArray &relative) const
 {
     const Folder &folder = m_folders.constLast();
-    return folder.text +
-           QString::fromUtf8(relative.constData() + folder.bytes, relative.size() - folder.bytes);
+    if (m_textFolder != m_folderChange) {
+        m_text.resize(0);
+        m_text.append(folder.text);
+        m_textFolder = m_folderChange;
+    }
+    m_text.truncate(folder.text.size());
+    const QByteArrayView name(relative.constData() + folder.bytes, relative.size() - folder.bytes);
+    bool ascii = true;
+    for (const char c : name) {
+        if (uchar(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii)
+        m_text.append(QLatin1StringView(name.data(), name.size()));
+    else
+        m_text.append(QString::fromUtf8(name));
+    return m_text;
 }
 
 int BackupScan::fileStatus(const QByteArray &relative) const

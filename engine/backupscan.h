@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/pathlist.h"
 #include "engine/treewalk.h"
 
 #include <QByteArray>
@@ -28,7 +29,7 @@ public:
     };
 
     // `list` and `report` may be null when only the totals are wanted.
-    BackupScan(const RuleMatcher &rules, QList<QByteArray> *list, BackupReport *report);
+    BackupScan(const RuleMatcher &rules, PathList *list, BackupReport *report);
 
     // Counts into `totals` too (one status call per kept file, for its size).
     void setTotals(Totals *totals) { m_totals = totals; }
@@ -52,16 +53,22 @@ private:
         int status = 0;
     };
     // The rules work on text; a name that is not UTF-8 is matched with its
-    // undecodable bytes replaced.
-    QString fileText(const QByteArray &relative) const;
+    // undecodable bytes replaced. The text is made in one string kept from
+    // file to file: the folder's part is set once per folder, and an ASCII
+    // name is widened into it without a conversion of its own.
+    const QString &fileText(const QByteArray &relative) const;
     int fileStatus(const QByteArray &relative) const;
     // Whether files below this folder may be in the backup.
     bool mayHoldKeptFiles(const QByteArray &relative) const;
 
     const RuleMatcher &m_rules;
-    QList<QByteArray> *m_list;
+    PathList *m_list;
     BackupReport *m_report;
     QVector<Folder> m_folders;
+    // Changes with every folder entered or left.
+    quint64 m_folderChange = 0;
+    mutable quint64 m_textFolder = ~quint64(0);
+    mutable QString m_text;
     Totals *m_totals = nullptr;
     const std::atomic<bool> *m_stop = nullptr;
 };

@@ -16,8 +16,7 @@ qint64 nanoseconds(const struct timespec &time)
 }
 } // namespace
 
-ChangeScan::ChangeScan(TreeWalkVisitor *scan, const QList<QByteArray> *list,
-                       const BackupManifest *base)
+ChangeScan::ChangeScan(TreeWalkVisitor *scan, const PathList *list, const BackupManifest *base)
     : m_scan(scan), m_list(list)
 {
     if (base != nullptr)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "engine/backupmanifest.h"
+#include "engine/pathlist.h"
 #include "engine/treewalk.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <utility>
 
 // Goes along with the backup's scan and tells, for every file the scan
 // keeps, whether it changed since a base manifest: a file is unchanged only
@@ -18,7 +20,7 @@ class ChangeScan final : public TreeWalkVisitor
 {
 public:
     // `base` may be null: every file is then new (a full backup).
-    ChangeScan(TreeWalkVisitor *scan, const QList<QByteArray> *list, const BackupManifest *base);
+    ChangeScan(TreeWalkVisitor *scan, const PathList *list, const BackupManifest *base);
 
     void enterFolder(const QByteArray &relative) override { m_scan->enterFolder(relative); }
     void leaveFolder() override { m_scan->leaveFolder(); }
@@ -38,9 +40,9 @@ public:
     bool stopped() const override { return m_scan->stopped(); }
 
     // After the walk: the files to store (changed and new ones, in walk
-    // order) and the manifest entries of the whole tree with the deletions
-    // since the base filled in.
-    QList<QByteArray> changed() const { return m_changed; }
+    // order), taken out of the scan, and the manifest entries of the whole
+    // tree with the deletions since the base filled in.
+    PathList takeChanged() { return std::move(m_changed); }
     void fillManifest(BackupManifest *manifest) const;
 
     // The state of an open file.
@@ -51,8 +53,8 @@ public:
 
 private:
     TreeWalkVisitor *m_scan;
-    const QList<QByteArray> *m_list;
+    const PathList *m_list;
     QHash<QByteArray, const BackupManifest::Entry *> m_base;
     QList<BackupManifest::Entry> m_entries;
-    QList<QByteArray> m_changed;
+    PathList m_changed;
 };

@@ -88,6 +88,15 @@ bool EntryName::isUtf8(const QByteArray &name)
     return true;
 }
 
+bool EntryName::isPrintableAscii(QByteArrayView name)
+{
+    for (const char c : name) {
+        if (uchar(c) < 0x20 || uchar(c) > 0x7E)
+            return false;
+    }
+    return true;
+}
+
 bool EntryName::fitsTextList(const QByteArray &name)
 {
     for (const char c : name) {

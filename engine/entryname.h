@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 // Paths below the root folder as the file system gives them: bytes, with "/"
@@ -12,6 +13,10 @@ class EntryName final
 public:
     // Whether the name is valid UTF-8.
     static bool isUtf8(const QByteArray &name);
+    // Whether the name holds printable ASCII only (0x20 to 0x7E): the same
+    // bytes in UTF-8 and Shift-JIS, so that a list file carries it as it is
+    // (apart from the separators), without a conversion.
+    static bool isPrintableAscii(QByteArrayView name);
     // Whether a text list file (Shift-JIS or UTF-8, "\" between folders) can
     // carry the name exactly: valid UTF-8, no control character and no
     // backslash, which such a list reads as a separator.

@@ -154,7 +154,9 @@ BackupHistory ProjectBackup::history() const
 QStringList ProjectBackup::applyRetention(const BackupRun *current, QString *report) const
 {
     const RetentionRecord &limits = m_project->record().retention;
-    if (!limits.isSet() || m_project->filePath().isEmpty())
+    // With verification off no archive counts as verified, so none goes,
+    // not even to make room before a run.
+    if (!limits.isSet() || !m_project->record().archive.Verify || m_project->filePath().isEmpty())
         return {};
     QList<BackupRun> runs;
     if (!history().runs(m_project->filePath(), 0, &runs))

@@ -76,11 +76,10 @@ QString passwordSwitch(const QString &password)
 }
 // The output buffer for the archiver's report: the usual 16 KiB, or room for a
 // line on every listed file. Only the part the report uses is ever touched.
-std::size_t outputSize(const QList<QByteArray> &list)
+std::size_t outputSize(const PathList &list)
 {
-    std::size_t size = kOutputSize;
-    for (const QByteArray &entry : list)
-        size += std::size_t(entry.size()) * 2 + 256;
+    const std::size_t size =
+        kOutputSize + std::size_t(list.pathBytes()) * 2 + std::size_t(list.size()) * 256;
     return std::min<std::size_t>(size, kMaxOutputSize);
 }
 
@@ -133,7 +132,7 @@ QString VBackupper::commandLine(const QString &archivePath, const QString &rootF
            nativeSeparators(listFilePath) + QLatin1Char('"');
 }
 
-bool VBackupper::scan(QList<QByteArray> &list, const QString &folder)
+bool VBackupper::scan(PathList &list, const QString &folder)
 {
     BackupScan scan(m_project->ruleMatcher(), &list, &m_report);
     return walk(&scan, folder);
@@ -196,7 +195,7 @@ void VBackupper::run()
     SignalCleanup::addFolder(runFolder.path());
     try {
         emit onProgress(CreatingFileList);
-        QList<QByteArray> list;
+        PathList list;
         if (m_project->chainStep().chained) {
             if (scanChanges(list, driveRoot))
                 archive(list, driveRoot);
@@ -217,11 +216,11 @@ void VBackupper::run()
     emit onProgress(EBackupProgress(m_result));
 }
 
-bool VBackupper::scanChanges(QList<QByteArray> &list, const QString &driveRoot)
+bool VBackupper::scanChanges(PathList &list, const QString &driveRoot)
 {
     const BackupChain::Step &step = m_project->chainStep();
     const bool full = step.type == BackupManifest::Type::Full;
-    QList<QByteArray> all;
+    PathList all;
     BackupScan scan(m_project->ruleMatcher(), &all, &m_report);
     ChangeScan changes(&scan, &all, full ? nullptr : &m_project->chainBase());
     walk(&changes, m_project->rootFolder());
@@ -235,7 +234,7 @@ bool VBackupper::scanChanges(QList<QByteArray> &list, const QString &driveRoot)
     m_manifest.baseId = full ? QByteArray() : step.baseId;
     m_manifest.created = QDateTime::currentDateTimeUtc();
     changes.fillManifest(&m_manifest);
-    list = changes.changed();
+    list = changes.takeChanged();
     // A user file at the manifest's path anywhere in the tree keeps its
     // name; the manifest takes the next free one.
     m_manifestEntry = BackupManifest::entryName(all);
@@ -256,7 +255,7 @@ bool VBackupper::scanChanges(QList<QByteArray> &list, const QString &driveRoot)
     return true;
 }
 
-void VBackupper::archive(const QList<QByteArray> &list, const QString &driveRoot)
+void VBackupper::archive(PathList &list, const QString &driveRoot)
 {
     emit onProgress(OpeningArchiver);
     auto archiver = std::make_unique<H7ZipArchiver>(m_libraryFile);
@@ -293,6 +292,9 @@ void VBackupper::archive(const QList<QByteArray> &list, const QString &driveRoot
         m_result = CodecMissing;
         return;
     }
+    // The list file holds the names now: their memory goes to the archiver.
+    const std::size_t reportSize = outputSize(list);
+    list.release();
     // A verified archive is written under a name of its own, read back, and
     // only then given its name.
     const bool verify = m_project->record().archive.Verify;
@@ -302,7 +304,7 @@ void VBackupper::archive(const QList<QByteArray> &list, const QString &driveRoot
     const int code = call(*archiver,
                           commandLine(writePath, rootFolder, listFile->path(), encoding,
                                       m_manifestFile, m_manifestEntry),
-                          encoding != ListEncoding::ShiftJis, outputSize(list), &output);
+                          encoding != ListEncoding::ShiftJis, reportSize, &output);
     m_archiverCode = code;
     m_report.setArchiverReport(output, code == kInputSkipped);
     if (code != 0 && code != kSuccessWithWarning && code != kInputSkipped)
@@ -369,30 +371,47 @@ bool VBackupper::verifyAndName(HArchiver &archiver, const QString &writtenPath)
     return true;
 }
 
-VBackupper::ListEncoding VBackupper::listEncoding(const QList<QByteArray> &list,
+VBackupper::ListEncoding VBackupper::listEncoding(const PathList &list,
                                                   const QString &command)
 {
-    QStringList texts;
-    texts.reserve(list.size() + 1);
-    for (const QByteArray &entry : list) {
+    // Printable ASCII without a backslash fits every text list; only other
+    // names are examined as text.
+    bool shiftJis = fitsShiftJis({command});
+    QStringEncoder encoder(kShiftJis);
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QByteArrayView name = list.at(i);
+        if (EntryName::isPrintableAscii(name) && !name.contains('\\'))
+            continue;
+        const QByteArray entry = list.shared(i);
         if (!EntryName::fitsTextList(entry))
             return ListEncoding::Bytes;
-        texts.append(QString::fromUtf8(entry));
+        if (shiftJis) {
+            // Names that Shift-JIS cannot hold would silently miss the backup.
+            encoder.resetState();
+            const QByteArray encoded = encoder.encode(QString::fromUtf8(entry));
+            shiftJis = !encoder.hasError();
+        }
     }
-    texts.append(command);
-    // Names that Shift-JIS cannot hold would silently miss the backup.
-    return fitsShiftJis(texts) ? ListEncoding::ShiftJis : ListEncoding::Utf8;
+    return shiftJis ? ListEncoding::ShiftJis : ListEncoding::Utf8;
 }
 
-bool VBackupper::writeList(TemporaryFile &file, const QList<QByteArray> &list,
+bool VBackupper::writeList(TemporaryFile &file, const PathList &list,
                            ListEncoding encoding) const
 {
     bool written = true;
-    for (const QByteArray &entry : list) {
+    QByteArray line;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QByteArrayView name = list.at(i);
         if (encoding == ListEncoding::Bytes) {
-            written = file.writeLine('"' + EntryName::toListBytes(entry) + '"') && written;
+            written = file.writeLine('"' + EntryName::toListBytes(list.shared(i)) + '"') && written;
+        } else if (EntryName::isPrintableAscii(name)) {
+            // The same bytes in either text encoding: no conversion.
+            line.resize(0);
+            line.append('"').append(name).append('"');
+            line.replace('/', '\\');
+            written = file.writeLine(line) && written;
         } else {
-            const QString text = nativeSeparators(QString::fromUtf8(entry));
+            const QString text = nativeSeparators(QString::fromUtf8(list.shared(i)));
             written = file.writeLine(QLatin1Char('"') + text + QLatin1Char('"')) && written;
         }
     }

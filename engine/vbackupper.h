@@ -3,6 +3,7 @@
 #include "engine/backupmanifest.h"
 #include "engine/backupreport.h"
 #include "engine/ebackupprogress.h"
+#include "engine/pathlist.h"
 
 #include <QByteArray>
 #include <QList>
@@ -53,7 +54,7 @@ public:
     // rules do not exclude as its path below the root, in bytes with "/"
     // separators; what cannot be read goes into the report. False when the
     // root itself cannot be opened as a folder.
-    bool scan(QList<QByteArray> &list, const QString &folder);
+    bool scan(PathList &list, const QString &folder);
 
     // The archiver command for this project's options and list encoding.
     // With `manifestFile`, the archive gets that file as the entry
@@ -75,9 +76,11 @@ private:
     // Scans for a differential or incremental project: `list` takes the
     // changed files, m_manifest the tree's state, written to a file in the
     // drive; false (with the result set) when nothing is to be archived.
-    bool scanChanges(QList<QByteArray> &list, const QString &driveRoot);
-    void archive(const QList<QByteArray> &list, const QString &driveRoot);
-    static ListEncoding listEncoding(const QList<QByteArray> &list, const QString &command);
+    bool scanChanges(PathList &list, const QString &driveRoot);
+    // Writes the list file from `list` and releases the list before the
+    // archiver runs.
+    void archive(PathList &list, const QString &driveRoot);
+    static ListEncoding listEncoding(const PathList &list, const QString &command);
     // One archiver command; returns its code and its report in `output`.
     int call(HArchiver &archiver, const QString &command, bool utf8, std::size_t outputSize,
              QString *output) const;
@@ -86,7 +89,7 @@ private:
     // is kept and the report says why.
     bool verifyAndName(HArchiver &archiver, const QString &writtenPath);
     // Writes the list file; false when it is incomplete.
-    bool writeList(TemporaryFile &file, const QList<QByteArray> &list, ListEncoding encoding) const;
+    bool writeList(TemporaryFile &file, const PathList &list, ListEncoding encoding) const;
 
     WId m_window;
     VProject *m_project;

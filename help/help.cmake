@@ -16,7 +16,9 @@ set(VW_HELP_PICTURES
     project-editor.png
     project-editor-archive.png
     history-window.png
-    restore-window.png)
+    restore-window.png
+    schedule-dialog.png
+    project-editor-retention.png)
 
 set(VW_HELP_DIR ${VW_BIN_DIR}/help)
 set(VW_HELP_OUTPUTS)

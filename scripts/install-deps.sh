@@ -9,6 +9,7 @@ packages=(
     libqt6sql6-sqlite
     libdeflate-dev zlib1g-dev nettle-dev libquazip1-qt6-dev
     unzip zip 7zip libarchive-tools time dbus-daemon
+    systemd  # systemd-escape names timer instances; systemd-analyze checks units in tests
     xvfb xauth imagemagick
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
     gcc-mingw-w64-x86-64 wine wine64

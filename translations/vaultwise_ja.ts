@@ -191,6 +191,51 @@
     </message>
 </context>
 <context>
+    <name>BackupSchedule</name>
+    <message>
+        <source>The schedule has no valid time.</source>
+        <translation>スケジュールに有効な時刻がありません。</translation>
+    </message>
+    <message>
+        <source>A weekly schedule needs at least one day of the week.</source>
+        <translation>毎週のスケジュールには曜日を少なくとも 1 つ選んでください。</translation>
+    </message>
+    <message>
+        <source>Backups can run every 1, 2, 3, 4, 6, 8 or 12 hours.</source>
+        <translation>バックアップの間隔は 1、2、3、4、6、8、12 時間のいずれかです。</translation>
+    </message>
+</context>
+<context>
+    <name>CommandRunner</name>
+    <message>
+        <source>%1 could not be started.</source>
+        <translation>%1 を起動できませんでした。</translation>
+    </message>
+    <message>
+        <source>%1 did not end in time.</source>
+        <translation>%1 が時間内に終了しませんでした。</translation>
+    </message>
+    <message>
+        <source>%1 ended with exit code %2: %3</source>
+        <translation>%1 が終了コード %2 で終了しました: %3</translation>
+    </message>
+</context>
+<context>
+    <name>CrontabSchedule</name>
+    <message>
+        <source>A project name with a line break cannot go into a crontab.</source>
+        <translation>改行を含むプロジェクト名は crontab に登録できません。</translation>
+    </message>
+    <message>
+        <source>Your crontab cannot be read, so it is left as it is: %1</source>
+        <translation>crontab を読めないため、変更していません: %1</translation>
+    </message>
+    <message>
+        <source>The crontab was not changed: %1</source>
+        <translation>crontab は変更されませんでした: %1</translation>
+    </message>
+</context>
+<context>
     <name>HelpPage</name>
     <message>
         <source>Help</source>
@@ -619,6 +664,62 @@ Open this file in a browser:
         <source>The system the self-extracting archive runs on</source>
         <translation>自己解凍アーカイブを実行するシステム</translation>
     </message>
+    <message>
+        <source>&amp;Notify also when a scheduled backup succeeds</source>
+        <translation>スケジュールのバックアップが成功したときも通知(&amp;N)</translation>
+    </message>
+    <message>
+        <source>Retenti&amp;on</source>
+        <translation>保持(&amp;O)</translation>
+    </message>
+    <message>
+        <source>&amp;Keep the newest</source>
+        <translation>最新のアーカイブを保持する数(&amp;K)</translation>
+    </message>
+    <message>
+        <source>archives</source>
+        <translation>個</translation>
+    </message>
+    <message>
+        <source>&amp;Remove archives older than</source>
+        <translation>次の日数より古いアーカイブを削除(&amp;R)</translation>
+    </message>
+    <message>
+        <source>days</source>
+        <translation>日</translation>
+    </message>
+    <message>
+        <source>0 means no limit. With both limits set, an archive goes only when it is beyond the newest ones kept and older than the days given. Only this project&apos;s own verified archives, unchanged since they were written, are ever removed, after each verified backup; the newest one always stays.</source>
+        <translation>0 は制限なしです。両方を設定すると、保持する最新の数を超え、かつ指定の日数より古いアーカイブだけが削除されます。削除されるのは、このプロジェクトが書き込んで検証し、その後変更されていないアーカイブだけで、検証済みのバックアップのたびに行われます。最新のアーカイブは必ず残ります。</translation>
+    </message>
+    <message>
+        <source>Verification is off (page Archive Setting): no archive counts as verified, so retention removes nothing.</source>
+        <translation>検証がオフです(アーカイブ設定ページ): 検証済みのアーカイブがないため、保持の設定では何も削除されません。</translation>
+    </message>
+    <message>
+        <source>no limit</source>
+        <translation>制限なし</translation>
+    </message>
+    <message>
+        <source>No limit is set: every archive stays.</source>
+        <translation>制限が設定されていません: すべてのアーカイブが残ります。</translation>
+    </message>
+    <message>
+        <source>Nothing would be removed.</source>
+        <translation>削除されるものはありません。</translation>
+    </message>
+    <message>
+        <source>The history cannot be read, so nothing would be removed: %1</source>
+        <translation>履歴を読めないため、削除されるものはありません: %1</translation>
+    </message>
+    <message>
+        <source>These limits would remove none of the project&apos;s archives now.</source>
+        <translation>この設定で今削除されるアーカイブはありません。</translation>
+    </message>
+    <message>
+        <source>These limits would remove the archives below now (%1 of them, %2). Retention runs after each verified backup, and that backup&apos;s archive then counts as the newest.</source>
+        <translation>この設定では今、下のアーカイブ(%1 個、%2)が削除されます。保持の処理は検証済みのバックアップのたびに行われ、そのときはそのバックアップのアーカイブが最新として数えられます。</translation>
+    </message>
 </context>
 <context>
     <name>ProjectFile</name>
@@ -637,6 +738,13 @@ Open this file in a browser:
     <message>
         <source>The password stored in %1 cannot be deciphered.</source>
         <translation>%1 に保存されたパスワードを復号できません。</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectSchedule</name>
+    <message>
+        <source>Neither a user systemd nor cron runs here, so nothing can start a backup on time. Install the package cron, or log in to a session with systemd.</source>
+        <translation>ユーザーの systemd も cron も動いていないため、決まった時刻にバックアップを始められません。cron パッケージをインストールするか、systemd のあるセッションにログインしてください。</translation>
     </message>
 </context>
 <context>
@@ -960,6 +1068,161 @@ Are you okey to overwrite ?</source>
     </message>
 </context>
 <context>
+    <name>ScheduleDialog</name>
+    <message>
+        <source>Schedule</source>
+        <translation>スケジュール</translation>
+    </message>
+    <message>
+        <source>Now</source>
+        <translation>現在</translation>
+    </message>
+    <message>
+        <source>Schedule:</source>
+        <translation>スケジュール:</translation>
+    </message>
+    <message>
+        <source>Next run:</source>
+        <translation>次回の実行:</translation>
+    </message>
+    <message>
+        <source>Last backup:</source>
+        <translation>前回のバックアップ:</translation>
+    </message>
+    <message>
+        <source>When</source>
+        <translation>実行日時</translation>
+    </message>
+    <message>
+        <source>&amp;Daily</source>
+        <translation>毎日(&amp;D)</translation>
+    </message>
+    <message>
+        <source>&amp;Weekly on</source>
+        <translation>毎週(&amp;W)</translation>
+    </message>
+    <message>
+        <source>&amp;Every</source>
+        <translation>間隔(&amp;E)</translation>
+    </message>
+    <message>
+        <source>hours</source>
+        <translation>時間ごと</translation>
+    </message>
+    <message>
+        <source>&amp;At</source>
+        <translation>時刻(&amp;A)</translation>
+    </message>
+    <message>
+        <source>No user systemd runs here, so the schedule goes into your crontab as this line (Set Schedule installs it):</source>
+        <translation>ユーザーの systemd が動いていないため、スケジュールは次の行として crontab に登録されます(「スケジュールを設定」で登録します):</translation>
+    </message>
+    <message>
+        <source>Scheduled backups use the saved project file: save your changes for them to take part.</source>
+        <translation>スケジュールのバックアップは保存済みのプロジェクトファイルを使います。変更を反映するには保存してください。</translation>
+    </message>
+    <message>
+        <source>Help(&amp;H)</source>
+        <translation>ヘルプ(&amp;H)</translation>
+    </message>
+    <message>
+        <source>&amp;Set Schedule</source>
+        <translation>スケジュールを設定(&amp;S)</translation>
+    </message>
+    <message>
+        <source>&amp;Remove Schedule</source>
+        <translation>スケジュールを削除(&amp;R)</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>閉じる</translation>
+    </message>
+    <message>
+        <source>every day at %1</source>
+        <translation>毎日 %1</translation>
+    </message>
+    <message>
+        <source>every %1 at %2</source>
+        <translation>毎週 %1 の %2</translation>
+    </message>
+    <message>
+        <source>every %1 hours, at %2 and so on</source>
+        <translation>%1 時間ごと(%2 から)</translation>
+    </message>
+    <message>
+        <source>The schedule cannot be read: %1</source>
+        <translation>スケジュールを読めません: %1</translation>
+    </message>
+    <message>
+        <source>None. This project is backed up only when you start it.</source>
+        <translation>なし。このプロジェクトは手動で開始したときだけバックアップされます。</translation>
+    </message>
+    <message>
+        <source>on the calendar &quot;%1&quot;</source>
+        <translation>カレンダー「%1」</translation>
+    </message>
+    <message>
+        <source>A systemd user timer backs this project up %1.</source>
+        <translation>systemd のユーザータイマーがこのプロジェクトを %1 にバックアップします。</translation>
+    </message>
+    <message>
+        <source>A line in your crontab backs this project up %1.</source>
+        <translation>crontab の行がこのプロジェクトを %1 にバックアップします。</translation>
+    </message>
+    <message>
+        <source>The timer is not enabled, so it does not run; Set Schedule enables it.</source>
+        <translation>タイマーが有効になっていないため実行されません。「スケジュールを設定」で有効にします。</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>なし</translation>
+    </message>
+    <message>
+        <source>The history cannot be read: %1</source>
+        <translation>履歴を読めません: %1</translation>
+    </message>
+    <message>
+        <source>none recorded yet</source>
+        <translation>まだ記録がありません</translation>
+    </message>
+    <message>
+        <source>The schedule was not set.</source>
+        <translation>スケジュールは設定されませんでした。</translation>
+    </message>
+    <message>
+        <source>The schedule was not removed.</source>
+        <translation>スケジュールは削除されませんでした。</translation>
+    </message>
+    <message>
+        <source>Mon</source>
+        <translation>月</translation>
+    </message>
+    <message>
+        <source>Tue</source>
+        <translation>火</translation>
+    </message>
+    <message>
+        <source>Wed</source>
+        <translation>水</translation>
+    </message>
+    <message>
+        <source>Thu</source>
+        <translation>木</translation>
+    </message>
+    <message>
+        <source>Fri</source>
+        <translation>金</translation>
+    </message>
+    <message>
+        <source>Sat</source>
+        <translation>土</translation>
+    </message>
+    <message>
+        <source>Sun</source>
+        <translation>日</translation>
+    </message>
+</context>
+<context>
     <name>SettingForm</name>
     <message>
         <source>Program Settings</source>
@@ -1193,6 +1456,33 @@ Are you okey to overwrite ?</source>
     <message>
         <source>Cancel</source>
         <translation>キャンセル</translation>
+    </message>
+</context>
+<context>
+    <name>SystemdTimerSchedule</name>
+    <message>
+        <source>The folder %1 cannot be made.</source>
+        <translation>フォルダー %1 を作成できません。</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written: %2</source>
+        <translation>%1 に書き込めません: %2</translation>
+    </message>
+    <message>
+        <source>The project name cannot be made into a unit name: %1</source>
+        <translation>プロジェクト名からユニット名を作れません: %1</translation>
+    </message>
+    <message>
+        <source>systemd cannot start a program whose path holds a quote, a backslash or a control character: %1. Install Vaultwise in another folder.</source>
+        <translation>パスに引用符、バックスラッシュ、制御文字を含むプログラムは systemd から起動できません: %1。Vaultwise を別のフォルダーにインストールしてください。</translation>
+    </message>
+    <message>
+        <source>The timer %1 is enabled, but no user systemd is running to disable it.</source>
+        <translation>タイマー %1 は有効ですが、無効にするためのユーザーの systemd が動いていません。</translation>
+    </message>
+    <message>
+        <source>%1 cannot be removed.</source>
+        <translation>%1 を削除できません。</translation>
     </message>
 </context>
 <context>
@@ -1901,6 +2191,14 @@ Size: %2</source>
     <message>
         <source>Get files back from a backup</source>
         <translation>バックアップからファイルを取り戻す</translation>
+    </message>
+    <message>
+        <source>Sche&amp;dule...</source>
+        <translation>スケジュール...(&amp;D)</translation>
+    </message>
+    <message>
+        <source>Back this project up on a schedule, without the window</source>
+        <translation>このプロジェクトをウィンドウなしで決まった時刻にバックアップします</translation>
     </message>
 </context>
 </TS>

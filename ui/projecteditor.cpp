@@ -1,5 +1,7 @@
 #include "ui/projecteditor.h"
 
+#include "engine/retention.h"
+#include "history/historytext.h"
 #include "project/ruletemplate.h"
 #include "settings/vsettings.h"
 #include "ui/helppage.h"
@@ -11,6 +13,7 @@
 
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 
 ProjectEditor::ProjectEditor(const ProjectRecord &record, VSettings *settings, Prompter *prompter,
                              QWidget *parent)
@@ -50,6 +53,9 @@ void ProjectEditor::connectControls()
     connect(ui->editPassword, &QLineEdit::textChanged, this, &ProjectEditor::showEncryptionNotes);
     // What an unverified archive does not take part in is said only then.
     connect(ui->cbVerify, &QCheckBox::toggled, ui->labelVerifyOff, &QWidget::setHidden);
+    connect(ui->cbVerify, &QCheckBox::toggled, this, &ProjectEditor::showRemovable);
+    connect(ui->spinKeepLast, &QSpinBox::valueChanged, this, &ProjectEditor::showRemovable);
+    connect(ui->spinKeepDays, &QSpinBox::valueChanged, this, &ProjectEditor::showRemovable);
     connect(ui->btnAuto, &QPushButton::clicked, this, &ProjectEditor::onBtnAuto);
     connect(ui->btnCancel, &QPushButton::clicked, this, &ProjectEditor::reject);
     connect(ui->btnOK, &QPushButton::clicked, this, &ProjectEditor::accept);
@@ -94,6 +100,63 @@ void ProjectEditor::fillControls()
         ui->cmbEncryptionMethod->findData(int(m_record.archive.EncryptionMethod)));
     ui->editPassword->setText(m_record.archive.Password);
     onCbEncryptionToggled(ui->cbEncryption->isChecked());
+    ui->cbNotifySuccess->setChecked(m_record.archive.NotifySuccess);
+
+    ui->spinKeepLast->setSpecialValueText(tr("no limit"));
+    ui->spinKeepDays->setSpecialValueText(tr("no limit"));
+    ui->spinKeepLast->setValue(m_record.retention.KeepLast);
+    ui->spinKeepDays->setValue(m_record.retention.KeepDays);
+    showRemovable();
+}
+
+void ProjectEditor::setRuns(const QList<BackupRun> &runs, const QString &problem)
+{
+    m_runs = runs;
+    m_runsProblem = problem;
+    showRemovable();
+}
+
+void ProjectEditor::showRemovable()
+{
+    Ui::ProjectEditor *ui = m_ui.get();
+    const bool verify = ui->cbVerify->isChecked();
+    ui->labelRetentionVerifyOff->setVisible(!verify);
+    ui->listRemovable->clear();
+    RetentionRecord limits;
+    limits.KeepLast = ui->spinKeepLast->value();
+    limits.KeepDays = ui->spinKeepDays->value();
+    if (!limits.isSet()) {
+        ui->labelRemovable->setText(tr("No limit is set: every archive stays."));
+        return;
+    }
+    if (!verify) {
+        ui->labelRemovable->setText(tr("Nothing would be removed."));
+        return;
+    }
+    if (!m_runsProblem.isEmpty()) {
+        ui->labelRemovable->setText(
+            tr("The history cannot be read, so nothing would be removed: %1").arg(m_runsProblem));
+        return;
+    }
+    const QStringList removable =
+        Retention::removable(m_runs, limits, QDateTime::currentDateTimeUtc());
+    qint64 bytes = 0;
+    for (const QString &archive : removable) {
+        const auto run = std::find_if(m_runs.cbegin(), m_runs.cend(),
+                                      [&](const BackupRun &r) { return r.archivePath == archive; });
+        bytes += run->archiveBytes;
+        ui->listRemovable->addItem(HistoryText::timeText(run->ended) + QStringLiteral("   ") +
+                                   archive + QStringLiteral("   ") +
+                                   HistoryText::sizeText(run->archiveBytes));
+    }
+    ui->labelRemovable->setText(
+        removable.isEmpty()
+            ? tr("These limits would remove none of the project's archives now.")
+            : tr("These limits would remove the archives below now (%1 of them, %2). Retention "
+                 "runs after each verified backup, and that backup's archive then counts as "
+                 "the newest.")
+                  .arg(removable.size())
+                  .arg(HistoryText::sizeText(bytes)));
 }
 
 void ProjectEditor::fillBaseTemplates()
@@ -238,6 +301,9 @@ void ProjectEditor::accept()
     r.archive.EncryptionMethod = chosenCipher();
     r.archive.Verify = ui->cbVerify->isChecked();
     r.archive.Password = ui->editPassword->text(); // kept even with encryption off
+    r.archive.NotifySuccess = ui->cbNotifySuccess->isChecked();
+    r.retention.KeepLast = ui->spinKeepLast->value();
+    r.retention.KeepDays = ui->spinKeepDays->value();
     QDialog::accept();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history/backuprun.h"
 #include "project/projectrecord.h"
 #include "ui/templatefields.h"
 
@@ -35,6 +36,12 @@ public:
     // ZipCrypto, twenty (100 bits) for AES-256, whose strength would
     // otherwise be wasted.
     static QString generatedPassword(ArchiveRecord::Cipher cipher);
+    // The project's recorded runs (newest first, as the history gives them),
+    // from which the Retention page shows the archives its limits would
+    // remove; `problem` says why there are none to show when the history
+    // could not be read. Without a call the project has no runs.
+    void setRuns(const QList<BackupRun> &runs, const QString &problem = QString());
+
     // Below this length the editor warns (and still accepts the password).
     static constexpr int kShortPassword = 12;
 
@@ -56,6 +63,9 @@ private slots:
     // The line under the password: which tools open the chosen method, and
     // the warning about a short password.
     void showEncryptionNotes();
+    // The archives the Retention page's limits would remove now, from the
+    // recorded runs; nothing is removed here.
+    void showRemovable();
     void onHelp();
 
 private:
@@ -74,4 +84,6 @@ private:
     // The comment the last base template load put into the comment box;
     // empty when the box shows the project's own comment.
     QString m_templateComment;
+    QList<BackupRun> m_runs;
+    QString m_runsProblem;
 };

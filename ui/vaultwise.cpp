@@ -1,11 +1,13 @@
 #include "ui/vaultwise.h"
 
+#include "app/projectname.h"
 #include "app/vaultwiseapplication.h"
 #include "engine/backuppreview.h"
 #include "engine/ebackupprogress.h"
 #include "engine/projectbackup.h"
 #include "history/backuphistory.h"
 #include "platform/platform.h"
+#include "platform/projectschedule.h"
 #include "project/rulematcher.h"
 #include "project/vproject.h"
 #include "settings/vsettings.h"
@@ -17,6 +19,7 @@
 #include "ui/prompter.h"
 #include "ui/restorewindow.h"
 #include "ui/savetemplateform.h"
+#include "ui/scheduledialog.h"
 #include "ui/settingform.h"
 #include "ui/templateeditor.h"
 #include "ui/treeviewstate.h"
@@ -136,6 +139,7 @@ void Vaultwise::connectActions()
     connect(f.actionTemplate, &QAction::triggered, this, &Vaultwise::AtTemplate);
     connect(f.actionHistory, &QAction::triggered, this, &Vaultwise::AtHistory);
     connect(f.actionRestore, &QAction::triggered, this, &Vaultwise::AtRestore);
+    connect(f.actionSchedule, &QAction::triggered, this, &Vaultwise::AtSchedule);
     connect(f.actionHelp, &QAction::triggered, this, &Vaultwise::AtHelp);
     connect(f.actionAbout, &QAction::triggered, this, &Vaultwise::AtAbout);
     connect(f.fileView, &VTreeView::CurrentChanged, this, &Vaultwise::onTreeViewCurrentChanged);
@@ -280,6 +284,7 @@ bool Vaultwise::saveProject(bool warnOnFailure)
 
 bool Vaultwise::saved(bool ok, bool warnOnFailure)
 {
+    updateScheduleAction();
     // The old file stays whole when a save fails; the user must know.
     if (!ok && warnOnFailure)
         warn(tr("Save error"), tr("The project could not be saved."), m_project->errorString());
@@ -318,6 +323,15 @@ void Vaultwise::AtModify()
 {
     // The editor works on a copy; the project changes on OK only.
     ProjectEditor editor(m_project->record(), m_settings, m_prompter, this);
+    // The Retention page shows what its limits would remove from the
+    // archives the history knows.
+    if (m_project->hasFile()) {
+        QList<BackupRun> runs;
+        QString problem;
+        const bool read = BackupHistory(BackupHistory::defaultDatabaseFile())
+                              .runs(m_project->filePath(), 0, &runs, &problem);
+        editor.setRuns(runs, read ? QString() : problem);
+    }
     if (editor.exec() != QDialog::Rejected)
         m_project->setRecord(editor.record());
 }
@@ -365,6 +379,19 @@ void Vaultwise::openRestore(const QString &archive, QWidget *parent)
     }
     RestoreWindow window(source, m_prompter, archive, parent);
     window.exec();
+}
+
+void Vaultwise::AtSchedule()
+{
+    // A scheduled run reads the project's file, so there must be one.
+    if (!m_project->hasFile())
+        return;
+    ProjectSchedule schedule(
+        QCoreApplication::applicationFilePath(),
+        projectNameForFile(m_settings->data().defaultProjectsFolder, m_project->filePath()));
+    ScheduleDialog dialog(&schedule, BackupHistory(BackupHistory::defaultDatabaseFile()),
+                          m_project->filePath(), m_project->isModified(), m_prompter, this);
+    dialog.exec();
 }
 
 void Vaultwise::AtSettings()
@@ -531,8 +558,14 @@ void Vaultwise::OnChangedProject()
 {
     setWindowTitle(QStringLiteral("Vaultwise - [") + m_project->title() + QStringLiteral("]"));
     m_rootFolderBox->setText(m_project->rootFolder());
+    updateScheduleAction();
     AtRefresh();
     startPreview();
+}
+
+void Vaultwise::updateScheduleAction()
+{
+    m_form->actionSchedule->setEnabled(m_project->hasFile());
 }
 
 void Vaultwise::startPreview()

@@ -60,6 +60,7 @@ protected slots:
     // Opens the restore window on `archive` (the newest of the project's
     // when empty).
     void openRestore(const QString &archive, QWidget *parent);
+    void AtSchedule();
     bool AtNew();
     bool AtOpen();
     bool AtSave();
@@ -110,6 +111,8 @@ private:
     bool saved(bool ok, bool warnOnFailure);
     // Warns when the project file just loaded is damaged.
     void warnLoadProblem();
+    // The schedule needs a project file to name.
+    void updateScheduleAction();
     // Counts again what a backup would hold under the current rules.
     void startPreview();
     // Presents how a backup ended.

@@ -105,7 +105,7 @@ int main(int argc, char *argv[])
     const QByteArray rootBytes = QFile::encodeName(root);
     const double bare = bestOf([&] { bareCount = bareWalk(AT_FDCWD, rootBytes.constData()); });
     const double scan = bestOf([&] {
-        QList<QByteArray> list;
+        PathList list;
         backupper.scan(list, root);
         kept = list.size();
     });

@@ -36,6 +36,33 @@ public slots:
     }
 };
 
+// A small tmpfs over a folder for as long as the object lives (tests run as
+// root; elsewhere mounting fails and the test is skipped with the reason).
+class SmallFileSystem final
+{
+public:
+    SmallFileSystem(const QString &folder, const char *options) : m_path(QFile::encodeName(folder))
+    {
+        if (::mount("tmpfs", m_path.constData(), "tmpfs", 0, options) != 0)
+            m_error = qt_error_string(errno);
+    }
+    ~SmallFileSystem()
+    {
+        if (m_error.isEmpty())
+            ::umount2(m_path.constData(), MNT_DETACH);
+    }
+    // Empty once mounted.
+    QString error() const { return m_error; }
+
+private:
+    QByteArray m_path;
+    QString m_error;
+};
+
+#define MOUNT_OR_SKIP(fileSystem)                                                                  \
+    if (!(fileSystem).error().isEmpty())                                                           \
+    QSKIP(qPrintable(QStringLiteral("cannot mount a small tmpfs here: ") + (fileSystem).error()))
+
 // Runs the real program with -b<name> in a private home, as a scheduler would.
 class TestSilentBackup : public QObject
 {
@@ -58,6 +85,8 @@ private slots:
     void twoRunsAtOnce();
     void fullDiskKeepsTheProject();
     void fileSizeLimitIsReported();
+    void lowSpaceRetentionNeedsVerification_data();
+    void lowSpaceRetentionNeedsVerification();
 
 private:
     ProgramRun runProgram(const QByteArray &argument);
@@ -517,15 +546,8 @@ void TestSilentBackup::twoRunsAtOnce()
 void TestSilentBackup::fullDiskKeepsTheProject()
 {
     // The projects folder on a small file system that is full.
-    const QByteArray folder = QFile::encodeName(projects());
-    if (::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=64k") != 0)
-        QSKIP(qPrintable(QStringLiteral("cannot mount a small tmpfs here: ") +
-                         qt_error_string(errno)));
-    struct Unmount
-    {
-        QByteArray path;
-        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
-    } unmount{folder};
+    const SmallFileSystem fileSystem(projects(), "size=64k");
+    MOUNT_OR_SKIP(fileSystem);
     writeProject(QStringLiteral("Daily.vwp"));
     const QByteArray before = readFile(projects() + QStringLiteral("/Daily.vwp"));
     QFile filler(projects() + QStringLiteral("/filler"));
@@ -541,6 +563,46 @@ void TestSilentBackup::fullDiskKeepsTheProject()
     QCOMPARE(readFile(projects() + QStringLiteral("/Daily.vwp")), before);
     QVERIFY(QFileInfo::exists(m_backup + QStringLiteral("/Daily05.zip")));
     expectNothingLeftBehind();
+}
+
+void TestSilentBackup::lowSpaceRetentionNeedsVerification_data()
+{
+    QTest::addColumn<bool>("verify");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("archives");
+    QTest::newRow("verification on: room made") << true << 0 << QStringList({"Daily07.zip"});
+    QTest::newRow("verification off: nothing removed, no room")
+        << false << 4 << QStringList({"Daily05.zip", "Daily06.zip"});
+}
+
+// Two verified archives on a 1 MiB file system with less room left than the
+// last archive took, and KeepLast=1: retention makes room before the run,
+// unless verification is off, when no archive counts as verified and none
+// is removed (the run then fails for space).
+void TestSilentBackup::lowSpaceRetentionNeedsVerification()
+{
+    QFETCH(bool, verify);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, archives);
+    const SmallFileSystem fileSystem(m_backup, "size=1024k");
+    MOUNT_OR_SKIP(fileSystem);
+    QVERIFY(writeIncompressibleFile(m_root + QStringLiteral("/big.bin"), 300 * 1024));
+    writeProject(QStringLiteral("Daily.vwp"));
+    QCOMPARE(runProgram("-bDaily").exitCode, 0);
+    QCOMPARE(runProgram("-bDaily").exitCode, 0);
+    // Less room left than an archive takes.
+    QVERIFY(writeIncompressibleFile(m_backup + QStringLiteral("/filler"), 250 * 1024));
+    IniStore project(projects() + QStringLiteral("/Daily.vwp"));
+    project.setBool(QStringLiteral("Archive"), QStringLiteral("Verify"), verify);
+    project.setInt(QStringLiteral("Retention"), QStringLiteral("KeepLast"), 1);
+    QVERIFY(project.save());
+
+    const ProgramRun run = runProgram("-bDaily");
+    QVERIFY2(run.exitCode == exitCode, run.errors.constData());
+    // Room made, or the warning that there is too little.
+    QCOMPARE(run.errors.contains("Low space"), !verify);
+    QCOMPARE(QDir(m_backup).entryList({QStringLiteral("*.zip")}, QDir::Files, QDir::Name),
+             archives);
 }
 
 void TestSilentBackup::fileSizeLimitIsReported()

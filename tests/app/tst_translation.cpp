@@ -1,6 +1,7 @@
 #include "app/vaultwiseapplication.h"
 #include "externaltool.h"
 #include "history/backuphistory.h"
+#include "platform/projectschedule.h"
 #include "project/vproject.h"
 #include "testsupport.h"
 #include "ui/aboutform.h"
@@ -8,6 +9,7 @@
 #include "ui/projecteditor.h"
 #include "ui/prompter.h"
 #include "ui/savetemplateform.h"
+#include "ui/scheduledialog.h"
 #include "ui/settingform.h"
 #include "ui/stringlisteditor.h"
 #include "ui/templateeditor.h"
@@ -55,7 +57,9 @@ bool onlyNames(const QString &text)
                                       "AES", "ZipCrypto", "Zip", "WinZip", "bsdtar", "Info",
                                       "unzip", "Windows",
                                       // The systems a self-extracting archive runs on.
-                                      "Linux"};
+                                      "Linux",
+                                      // What starts scheduled backups.
+                                      "systemd", "cron", "crontab"};
     // Key sequences such as "Ctrl+Alt++" and "F1" (a lone word such as
     // "Help" is a key name too, but here it is a text to translate).
     const QKeySequence keys = QKeySequence::fromString(text, QKeySequence::PortableText);
@@ -160,6 +164,14 @@ std::unique_ptr<QDialog> makeDialog(const QString &name, Vaultwise *window, Prom
         return std::make_unique<HistoryWindow>(BackupHistory(BackupHistory::defaultDatabaseFile()),
                                                window->project()->filePath(),
                                                window->project()->title(), window);
+    if (name == QLatin1String("schedule")) {
+        // What the dialog reads stays for the test program's life.
+        static ProjectSchedule schedule(QStringLiteral(VW_BIN_DIR "/vaultwise"),
+                                        QStringLiteral("Translation"));
+        return std::make_unique<ScheduleDialog>(
+            &schedule, BackupHistory(BackupHistory::defaultDatabaseFile()),
+            window->project()->filePath(), false, prompter, window);
+    }
     return nullptr;
 }
 } // namespace
@@ -222,8 +234,8 @@ void TestTranslation::windowTexts_data()
     QTest::addColumn<QString>("window");
     QTest::addColumn<bool>("japanese");
     const char *const windows[] = {
-        "main window", "project editor", "template editor", "save as template",
-        "settings",    "token editor",   "about",           "history"};
+        "main window",  "project editor", "template editor", "save as template", "settings",
+        "token editor", "about",          "history",         "schedule"};
     for (const char *window : windows) {
         QTest::addRow("%s, Japanese", window) << QString::fromLatin1(window) << true;
         QTest::addRow("%s, English", window) << QString::fromLatin1(window) << false;

@@ -85,6 +85,7 @@ private slots:
     void readersOpenAesArchive_data();
     void readersOpenAesArchive();
     void entriesCarryTheAesFields();
+    void everyEntryOfALargeDirectoryIsMarked();
     void tamperedEntryIsRefused_data();
     void tamperedEntryIsRefused();
     void encryptionMatchesSevenZip_data();
@@ -211,6 +212,33 @@ void AesArchiveTest::entriesCarryTheAesFields()
     // Each entry has its own salt.
     QVERIFY(bytes.mid(findEntry(bytes, "prose.txt").start, 16) !=
             bytes.mid(findEntry(bytes, "noise.bin").start, 16));
+}
+
+void AesArchiveTest::everyEntryOfALargeDirectoryIsMarked()
+{
+    // The central directory is marked in pieces of 1 MiB: entries on both
+    // sides of the piece boundary (and one cut by it) must all get method 99
+    // and the encryption flag. Long names make the directory of a few
+    // hundred entries larger than a piece.
+    ArchiveFixture fixture;
+    QString deep;
+    for (int level = 0; level < 7; ++level)
+        deep += QString(200, QChar(u'a' + level)) + QLatin1Char('/');
+    QMap<QString, QByteArray> files;
+    for (int i = 0; i < 800; ++i)
+        files.insert(deep + QStringLiteral("file %1.txt").arg(i), QByteArray::number(i));
+    const QString archive = writeArchive(fixture, kZip, files);
+    QVERIFY(!archive.isEmpty());
+    const QString listing = ArchiveCheck::technicalListing(archive, kPassword);
+    QCOMPARE(int(listing.count(QStringLiteral("AES-256"))), int(files.size()));
+    const QString folder = fixture.root() + QStringLiteral("/x");
+    const QString failure =
+        ArchiveCheck::extractWith(ArchiveCheck::Reader::SevenZip, archive, kPassword, folder);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    for (auto file = files.cbegin(); file != files.cend(); ++file)
+        QVERIFY2(readFile(folder + QLatin1Char('/') + file.key()) == file.value(),
+                 qPrintable(file.key()));
+    QCOMPARE(test(archive, kPassword), SEVENZIP_OK);
 }
 
 void AesArchiveTest::tamperedEntryIsRefused_data()

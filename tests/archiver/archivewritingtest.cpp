@@ -51,6 +51,8 @@ private slots:
     void commandLineInEitherEncoding_data();
     void commandLineInEitherEncoding();
     void unreadableFilesAreLeftOutWithWarning();
+    void manySmallFilesKeepTheirPlaces_data();
+    void manySmallFilesKeepTheirPlaces();
     void unwritableTargetIsAnError_data();
     void unwritableTargetIsAnError();
     void fullDiskIsAnErrorAndLeavesNothing();
@@ -301,6 +303,73 @@ void ArchiveWritingTest::unreadableFilesAreLeftOutWithWarning()
     QVERIFY(ArchiveCheck::testAll(archive).isEmpty());
     QCOMPARE(ArchiveCheck::names(archive),
              (QStringList{QStringLiteral("first.txt"), QStringLiteral("last.txt")}));
+}
+
+void ArchiveWritingTest::manySmallFilesKeepTheirPlaces_data()
+{
+    QTest::addColumn<bool>("withGaps");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("small files") << false << QString();
+    // Listed files that are not there, and files larger than a batch, fall
+    // between the files of one batch.
+    QTest::newRow("gaps and large files between") << true << QString();
+    QTest::newRow("gaps, encrypted") << true << QStringLiteral("secret");
+}
+
+void ArchiveWritingTest::manySmallFilesKeepTheirPlaces()
+{
+    // Small files are read and deflated in batches: more files than one
+    // batch holds, of sizes on both sides of the small-buffer compressor's
+    // limit and of a few bytes, must each come back with its own content,
+    // in list order, whatever fell between them.
+    QFETCH(bool, withGaps);
+    QFETCH(QString, password);
+    ArchiveFixture fixture;
+    QStringList listed;
+    QStringList stored;
+    QMap<QString, QByteArray> contents;
+    for (int i = 0; i < 700; ++i) {
+        const QString name = QStringLiteral("d%1/f%2.txt").arg(i / 100).arg(i);
+        QByteArray content;
+        if (i % 7 == 0)
+            content = ArchiveFixture::randomBytes(i % 50);
+        else if (i % 7 == 1)
+            content = ArchiveFixture::randomBytes(3000 + i);
+        else
+            content = ArchiveFixture::text(1 + i % 90);
+        QVERIFY(fixture.addFile(name, content));
+        listed << name;
+        stored << name;
+        contents.insert(name, content);
+        if (withGaps && i % 97 == 5)
+            listed << QStringLiteral("d%1/gone%2.txt").arg(i / 100).arg(i);
+        if (withGaps && i % 250 == 10) {
+            const QString large = QStringLiteral("large%1.bin").arg(i);
+            const QByteArray bytes = ArchiveFixture::randomBytes(1100000 + i);
+            QVERIFY(fixture.addFile(large, bytes));
+            listed << large;
+            stored << large;
+            contents.insert(large, bytes);
+        }
+    }
+    QVERIFY(fixture.writeList(listed, false));
+    const QString archive = fixture.output() + QStringLiteral("/B.zip");
+    QString report;
+    QString options;
+    if (!password.isEmpty())
+        options = ArchiveFixture::passwordOption(password) + QStringLiteral(" -mem=ZipCrypto");
+    const int code = m_library.run(fixture.commandLine(kZip, archive, options).toUtf8(), &report);
+    QCOMPARE(code, withGaps ? SEVENZIP_WARNING_INPUT_SKIPPED : SEVENZIP_OK);
+    QCOMPARE(int(report.count(QStringLiteral("gone"))), withGaps ? 8 : 0);
+    const QString failure = ArchiveCheck::testAll(archive, password);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(ArchiveCheck::names(archive), stored);
+    const QString extracted = fixture.root() + QStringLiteral("/extracted");
+    const QString extractFailure = ArchiveCheck::extract(archive, password, extracted);
+    QVERIFY2(extractFailure.isEmpty(), qPrintable(extractFailure));
+    for (const QString &name : std::as_const(stored))
+        QVERIFY2(readFile(extracted + QLatin1Char('/') + name) == contents.value(name),
+                 qPrintable(name));
 }
 
 void ArchiveWritingTest::unwritableTargetIsAnError_data()

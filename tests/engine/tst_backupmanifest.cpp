@@ -1,4 +1,5 @@
 #include "engine/backupmanifest.h"
+#include "engine/pathlist.h"
 
 #include <QtTest>
 
@@ -128,7 +129,10 @@ void TestBackupManifest::entryNameAvoidsUserFiles()
 {
     QFETCH(QList<QByteArray>, files);
     QFETCH(QByteArray, name);
-    QCOMPARE(BackupManifest::entryName(files), name);
+    PathList listed;
+    for (const QByteArray &file : files)
+        listed.append(file);
+    QCOMPARE(BackupManifest::entryName(listed), name);
 }
 
 QTEST_GUILESS_MAIN(TestBackupManifest)

@@ -15,6 +15,22 @@
 
 Q_DECLARE_METATYPE(QList<int>)
 
+namespace {
+// The files a scan of `root` lists, in the scan's order; `found` tells
+// whether the root could be walked.
+QList<QByteArray> scanned(VBackupper &backupper, const QString &root, bool *found = nullptr)
+{
+    PathList list;
+    const bool walked = backupper.scan(list, root);
+    if (found != nullptr)
+        *found = walked;
+    QList<QByteArray> names;
+    for (qsizetype i = 0; i < list.size(); ++i)
+        names.append(list.at(i).toByteArray());
+    return names;
+}
+} // namespace
+
 class TestVBackupper : public QObject
 {
     Q_OBJECT
@@ -239,8 +255,9 @@ void TestVBackupper::scanListsFilesTheRulesKeep()
     QVERIFY(writeFile(m_root + QStringLiteral("/temp/keep.txt"), "k"));
     QVERIFY(QDir().mkpath(m_root + QStringLiteral("/empty/inner")));
     VBackupper backupper(project, 0, QString());
-    QList<QByteArray> list;
-    QVERIFY(backupper.scan(list, m_root));
+    bool found = false;
+    const QList<QByteArray> list = scanned(backupper, m_root, &found);
+    QVERIFY(found);
     QList<QByteArray> sorted = list;
     std::sort(sorted.begin(), sorted.end());
     QCOMPARE(sorted, QList<QByteArray>({"a.txt", "s/b.txt", "s/deep/c.txt", "temp/keep.txt"}));
@@ -256,15 +273,15 @@ void TestVBackupper::scanHiddenOnlyWithIncludeSystems()
     QVERIFY(writeFile(m_root + QStringLiteral("/.hidden"), "h"));
     QVERIFY(writeFile(m_root + QStringLiteral("/.config/inner.txt"), "i"));
     QVERIFY(writeFile(m_root + QStringLiteral("/shown.txt"), "s"));
-    QList<QByteArray> list;
-    VBackupper(project, 0, QString()).scan(list, m_root);
+    VBackupper hiding(project, 0, QString());
+    QList<QByteArray> list = scanned(hiding, m_root);
     QCOMPARE(list, QList<QByteArray>({"shown.txt"}));
 
     ProjectRecord record = project->record();
     record.rule.IncludeSystems = true;
     project->setRecord(record);
-    list.clear();
-    VBackupper(project, 0, QString()).scan(list, m_root);
+    VBackupper showing(project, 0, QString());
+    list = scanned(showing, m_root);
     std::sort(list.begin(), list.end());
     QCOMPARE(list, QList<QByteArray>({".config/inner.txt", ".hidden", "shown.txt"}));
 }
@@ -278,9 +295,10 @@ void TestVBackupper::scanFollowsLinksButNotLoops()
     QVERIFY(QFile::link(outside, m_root + QStringLiteral("/linked")));
     QVERIFY(QFile::link(m_root, m_root + QStringLiteral("/sub/up"))); // back to the root
     QVERIFY(QFile::link(m_root + QStringLiteral("/sub"), m_root + QStringLiteral("/sub/self")));
-    QList<QByteArray> list;
     VBackupper backupper(project, 0, QString());
-    QVERIFY(backupper.scan(list, m_root));
+    bool found = false;
+    QList<QByteArray> list = scanned(backupper, m_root, &found);
+    QVERIFY(found);
     std::sort(list.begin(), list.end());
     QCOMPARE(list, QList<QByteArray>({"linked/o.txt", "sub/f.txt"}));
     // The links back into the walk are named, and the archive stays complete.
@@ -297,9 +315,10 @@ void TestVBackupper::scanSkipsSpecialFiles()
     QVERIFY(writeFile(m_root + QStringLiteral("/plain.txt"), "p"));
     QCOMPARE(::mkfifo(QFile::encodeName(m_root + QStringLiteral("/pipe")).constData(), 0600), 0);
     QVERIFY(QFile::link(m_root + QStringLiteral("/nowhere"), m_root + QStringLiteral("/dangling")));
-    QList<QByteArray> list;
     VBackupper backupper(project, 0, QString());
-    QVERIFY(backupper.scan(list, m_root));
+    bool found = false;
+    const QList<QByteArray> list = scanned(backupper, m_root, &found);
+    QVERIFY(found);
     QCOMPARE(list, QList<QByteArray>({"plain.txt"}));
     // Each is named as a note; none makes the archive incomplete.
     const QString notes = backupper.report().notes().join(QLatin1Char('\n'));

@@ -4,6 +4,7 @@
 #include "scriptedprompter.h"
 #include "settings/vsettings.h"
 #include "templatefixture.h"
+#include "testsupport.h"
 #include "ui/aboutform.h"
 #include "ui/historymodel.h"
 #include "ui/historywindow.h"
@@ -16,8 +17,10 @@
 #include <QGraphicsPixmapItem>
 #include <QGraphicsView>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QtTest>
 
 // The main window's five dialog commands: each opens its dialog, modal, with
@@ -37,6 +40,7 @@ private slots:
     void saveAsTemplateReportsOnlyWhenSaved();
     void aboutShowsTheProgramPicture();
     void historyShowsTheOpenProjectsRuns();
+    void modifyPreviewsRetentionOnTheProjectsArchives();
 
 private:
     QAction *action(const char *name) const
@@ -249,6 +253,43 @@ void TestDialogCommands::historyShowsTheOpenProjectsRuns()
     });
     action("actionHistory")->trigger();
     QCOMPARE(shown, QStringList{"Daily.vwp"});
+}
+
+// The editor's Retention page works on the history's runs of the open
+// project: another project's archive is never listed.
+void TestDialogCommands::modifyPreviewsRetentionOnTheProjectsArchives()
+{
+    const QString folder = QFileInfo(m_fixture->templateFolder()).absolutePath();
+    QVERIFY(m_window->project()->saveAs(folder + QStringLiteral("/Daily.vwp")));
+    BackupHistory history(BackupHistory::defaultDatabaseFile());
+    const QList<std::pair<const char *, const char *>> archives = {{"Other.vwp", "other1.zip"},
+                                                                   {"Daily.vwp", "daily1.zip"},
+                                                                   {"Other.vwp", "other2.zip"},
+                                                                   {"Daily.vwp", "daily2.zip"}};
+    for (const auto &[project, archive] : archives) {
+        BackupRun run;
+        run.projectFile = folder + QLatin1Char('/') + QLatin1String(project);
+        run.archivePath = folder + QLatin1Char('/') + QLatin1String(archive);
+        QVERIFY(writeFile(run.archivePath, archive));
+        run.archiveBytes = qstrlen(archive);
+        run.started = QFileInfo(run.archivePath).lastModified().toUTC();
+        run.ended = run.started;
+        run.outcome = RunOutcome::Success;
+        run.verified = true;
+        QVERIFY(history.record(run));
+    }
+    QStringList listed;
+    whenModal<ProjectEditor>([&listed](ProjectEditor *editor) {
+        editor->findChild<QSpinBox *>(QStringLiteral("spinKeepLast"))->setValue(1);
+        auto *list = editor->findChild<QListWidget *>(QStringLiteral("listRemovable"));
+        for (int i = 0; i < list->count(); ++i)
+            listed << list->item(i)->text();
+        editor->reject();
+    });
+    action("actionModify")->trigger();
+    QCOMPARE(listed.size(), 1);
+    QVERIFY2(listed.first().contains(folder + QStringLiteral("/daily1.zip")),
+             qPrintable(listed.first()));
 }
 
 QTEST_MAIN(TestDialogCommands)

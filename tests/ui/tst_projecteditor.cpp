@@ -12,7 +12,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTranslator>
 #include <QtTest>
 
@@ -48,9 +50,18 @@ private slots:
     void help();
     void fieldsHaveMnemonics_data();
     void fieldsHaveMnemonics();
+    void retentionAndNotificationFields_data();
+    void retentionAndNotificationFields();
+    void removalPreview_data();
+    void removalPreview();
+    void removalPreviewWithoutHistory();
 
 private:
     ProjectRecord sampleRecord() const;
+    // An archive file in `folder` and the run that wrote it `daysAgo` days
+    // ago, verified or not.
+    BackupRun archiveRun(const QString &folder, const QString &name, int daysAgo,
+                         bool verified) const;
     template <typename T> T *child(const ProjectEditor &editor, const char *name) const
     {
         T *widget = editor.findChild<T *>(QLatin1String(name));
@@ -621,7 +632,8 @@ void TestProjectEditor::fieldsHaveMnemonics()
             if (button->text() != QLatin1String("..."))
                 texts << button->text();
         }
-        QVERIFY(texts.size() >= 10);
+        // Enough fields found that the check means something on each page.
+        QVERIFY(texts.size() >= (tabs->widget(page)->objectName() == "tabRetention" ? 2 : 10));
         for (const QString &text : texts) {
             const QKeySequence key = QKeySequence::mnemonic(text);
             QVERIFY2(!key.isEmpty(), qPrintable(text));
@@ -673,6 +685,158 @@ void TestProjectEditor::sfxPlatformChoice()
         : chosen == QStringLiteral("Windows") ? ArchiveRecord::SfxPlatform::Windows
                                               : ArchiveRecord::SfxPlatform::Linux;
     QCOMPARE(editor.record().archive.Platform, expected);
+}
+
+void TestProjectEditor::retentionAndNotificationFields_data()
+{
+    QTest::addColumn<int>("keepLast");
+    QTest::addColumn<int>("keepDays");
+    QTest::addColumn<bool>("notify");
+    QTest::addColumn<int>("newKeepLast");
+    QTest::addColumn<int>("newKeepDays");
+    QTest::addColumn<bool>("newNotify");
+    QTest::newRow("no limits set") << 0 << 0 << false << 7 << 30 << true;
+    QTest::newRow("both limits taken away") << 7 << 30 << true << 0 << 0 << false;
+    QTest::newRow("one limit each") << 0 << 14 << false << 3 << 0 << false;
+    QTest::newRow("unchanged") << 12 << 365 << true << 12 << 365 << true;
+}
+
+// The editor shows the record's limits and notification choice, and OK
+// writes what was typed.
+void TestProjectEditor::retentionAndNotificationFields()
+{
+    QFETCH(int, keepLast);
+    QFETCH(int, keepDays);
+    QFETCH(bool, notify);
+    QFETCH(int, newKeepLast);
+    QFETCH(int, newKeepDays);
+    QFETCH(bool, newNotify);
+    ProjectRecord r = sampleRecord();
+    r.retention.KeepLast = keepLast;
+    r.retention.KeepDays = keepDays;
+    r.archive.NotifySuccess = notify;
+    ProjectEditor editor(r, m_fixture->settings(), &m_prompter);
+    auto *last = child<QSpinBox>(editor, "spinKeepLast");
+    auto *days = child<QSpinBox>(editor, "spinKeepDays");
+    auto *box = child<QCheckBox>(editor, "cbNotifySuccess");
+    QCOMPARE(last->value(), keepLast);
+    QCOMPARE(days->value(), keepDays);
+    QCOMPARE(box->isChecked(), notify);
+    // 0 reads as what it means.
+    QCOMPARE(last->text() == QLatin1String("no limit"), keepLast == 0);
+    last->setValue(newKeepLast);
+    days->setValue(newKeepDays);
+    box->setChecked(newNotify);
+    QTest::mouseClick(child<QPushButton>(editor, "btnOK"), Qt::LeftButton);
+    QCOMPARE(editor.result(), int(QDialog::Accepted));
+    QCOMPARE(editor.record().retention.KeepLast, newKeepLast);
+    QCOMPARE(editor.record().retention.KeepDays, newKeepDays);
+    QCOMPARE(editor.record().archive.NotifySuccess, newNotify);
+    // The other values pass through.
+    ProjectRecord expected = r;
+    expected.retention.KeepLast = newKeepLast;
+    expected.retention.KeepDays = newKeepDays;
+    expected.archive.NotifySuccess = newNotify;
+    QCOMPARE(editor.record().archive, expected.archive);
+}
+
+BackupRun TestProjectEditor::archiveRun(const QString &folder, const QString &name, int daysAgo,
+                                        bool verified) const
+{
+    BackupRun run;
+    run.projectFile = folder + QStringLiteral("/p.vwp");
+    run.ended = QDateTime::currentDateTimeUtc().addDays(-daysAgo);
+    run.started = run.ended.addSecs(-30);
+    run.outcome = RunOutcome::Success;
+    run.verified = verified;
+    run.archivePath = folder + QLatin1Char('/') + name;
+    const QByteArray bytes = name.toUtf8().repeated(10);
+    run.archiveBytes = bytes.size();
+    QFile file(run.archivePath);
+    // Written out before the time is set, which a later write would change.
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
+        !file.setFileTime(run.ended.addSecs(-5), QFileDevice::FileModificationTime))
+        qFatal("cannot write %s", qPrintable(run.archivePath));
+    return run;
+}
+
+void TestProjectEditor::removalPreview_data()
+{
+    QTest::addColumn<int>("keepLast");
+    QTest::addColumn<int>("keepDays");
+    QTest::addColumn<bool>("verify");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QString>("label");
+    const QString limits = QStringLiteral("These limits would remove the archives below now");
+    QTest::newRow("no limit") << 0 << 0 << true << QStringList() << "No limit is set";
+    QTest::newRow("keep 2") << 2 << 0 << true << QStringList({"d3.zip", "d40.zip"}) << limits;
+    QTest::newRow("keep 30 days") << 0 << 30 << true << QStringList({"d40.zip"}) << limits;
+    QTest::newRow("both: beyond 1 and older than 2 days")
+        << 1 << 2 << true << QStringList({"d3.zip", "d40.zip"}) << limits;
+    QTest::newRow("keep more than there are")
+        << 10 << 0 << true << QStringList() << "These limits would remove none";
+    QTest::newRow("verification off")
+        << 1 << 0 << false << QStringList() << "Nothing would be removed.";
+}
+
+// The Retention page lists the archives its limits would remove, as
+// Retention decides from the runs: never an unverified archive, one changed
+// since it was written, nor the newest; and nothing is removed by looking.
+void TestProjectEditor::removalPreview()
+{
+    QFETCH(int, keepLast);
+    QFETCH(int, keepDays);
+    QFETCH(bool, verify);
+    QFETCH(QStringList, listed);
+    QFETCH(QString, label);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.path();
+    QList<BackupRun> runs = {archiveRun(path, QStringLiteral("d0.zip"), 0, true),
+                             archiveRun(path, QStringLiteral("unverified.zip"), 1, false),
+                             archiveRun(path, QStringLiteral("d1.zip"), 1, true),
+                             archiveRun(path, QStringLiteral("rewritten.zip"), 2, true),
+                             archiveRun(path, QStringLiteral("d3.zip"), 3, true),
+                             archiveRun(path, QStringLiteral("d40.zip"), 40, true)};
+    QVERIFY(writeFile(runs[3].archivePath, "written again later"));
+    const QStringList before = QDir(path).entryList(QDir::Files, QDir::Name);
+
+    ProjectRecord r = sampleRecord();
+    r.archive.Verify = verify;
+    ProjectEditor editor(r, m_fixture->settings(), &m_prompter);
+    editor.setRuns(runs);
+    editor.show();
+    child<QSpinBox>(editor, "spinKeepLast")->setValue(keepLast);
+    child<QSpinBox>(editor, "spinKeepDays")->setValue(keepDays);
+    auto *list = child<QListWidget>(editor, "listRemovable");
+    QStringList shown;
+    for (int i = 0; i < list->count(); ++i)
+        shown << list->item(i)->text();
+    QCOMPARE(shown.size(), listed.size());
+    for (int i = 0; i < listed.size(); ++i)
+        QVERIFY2(shown[i].contains(path + QLatin1Char('/') + listed[i]), qPrintable(shown[i]));
+    QVERIFY2(child<QLabel>(editor, "labelRemovable")->text().startsWith(label),
+             qPrintable(child<QLabel>(editor, "labelRemovable")->text()));
+    child<QTabWidget>(editor, "tabWidget")->setCurrentIndex(2);
+    QCOMPARE(child<QLabel>(editor, "labelRetentionVerifyOff")->isVisible(), !verify);
+
+    // Switching verification on and off follows at once.
+    child<QCheckBox>(editor, "cbVerify")->setChecked(!verify);
+    QCOMPARE(child<QLabel>(editor, "labelRetentionVerifyOff")->isVisible(), verify);
+    if (verify)
+        QCOMPARE(list->count(), 0);
+    QCOMPARE(QDir(path).entryList(QDir::Files, QDir::Name), before);
+}
+
+void TestProjectEditor::removalPreviewWithoutHistory()
+{
+    ProjectEditor editor(sampleRecord(), m_fixture->settings(), &m_prompter);
+    editor.setRuns({}, QStringLiteral("database disk image is malformed"));
+    child<QSpinBox>(editor, "spinKeepLast")->setValue(3);
+    QVERIFY(child<QLabel>(editor, "labelRemovable")
+                ->text()
+                .contains(QLatin1String("database disk image is malformed")));
+    QCOMPARE(child<QListWidget>(editor, "listRemovable")->count(), 0);
 }
 
 QTEST_MAIN(TestProjectEditor)

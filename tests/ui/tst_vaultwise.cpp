@@ -246,6 +246,8 @@ void TestVaultwise::formActions_data()
          "Tool/history.png"},
         {"actionRestore", "Restore...(&R)", "Get files back from a backup", "",
          "Project/restore.png"},
+        {"actionSchedule", "Sche&dule...",
+         "Back this project up on a schedule, without the window", "", "Tool/schedule.png"},
         {"actionHelp", "Help(&H)", "View help", "F1", "Help/help_index.png"},
         {"actionAbout", "About(&A)", "About this application", "", "vaultwise-64px.png"},
     };
@@ -281,7 +283,7 @@ void TestVaultwise::actionPicturesAreDistinct()
         QVERIFY2(!seen.contains(image), qPrintable(a->objectName()));
         seen << image;
     }
-    QCOMPARE(seen.size(), 22);
+    QCOMPARE(seen.size(), 23);
     QVERIFY(!QIcon(QStringLiteral(":/Vaultwise/Vaultwise.ico")).isNull());
     QVERIFY(!m_window->windowIcon().isNull());
 }
@@ -324,7 +326,8 @@ void TestVaultwise::menusAndToolBars()
         {"Action", {"actionBackup"}},
         {"Edit", editEntries},
         {"Tool",
-         {"actionSettings", "|", "actionSaveAsTemplate", "actionTemplate", "|", "actionHistory"}},
+         {"actionSettings", "|", "actionSaveAsTemplate", "actionTemplate", "|", "actionHistory",
+          "actionSchedule"}},
         {"Help", {"actionHelp", "|", "actionAbout"}},
     };
     for (const auto &[title, expected] : menus) {
