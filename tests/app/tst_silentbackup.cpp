@@ -288,6 +288,13 @@ void TestSilentBackup::historyOfSilentRuns()
     QCOMPARE(done.value(QStringLiteral("archive")).toString(),
              m_backup + QStringLiteral("/Daily05.zip"));
     QVERIFY(done.value(QStringLiteral("archiveBytes")).toInt() > 0);
+    // The archiver's report names the archive by the name it was given after
+    // the read-back, not the work name it was written under.
+    const QString report = done.value(QStringLiteral("report")).toString();
+    QVERIFY2(report.contains(QStringLiteral("Archive: ") + m_backup +
+                             QStringLiteral("/Daily05.zip\n")),
+             qPrintable(report));
+    QVERIFY2(!report.contains(QStringLiteral(".vw-")), qPrintable(report));
 }
 
 void TestSilentBackup::retentionKeepsTheNewest()
