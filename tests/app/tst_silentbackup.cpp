@@ -281,6 +281,8 @@ void TestSilentBackup::historyOfSilentRuns()
     QVERIFY(failed.value(QStringLiteral("cause"))
                 .toString()
                 .contains(QStringLiteral("does not exist")));
+    // A failed run has no archive: its planned name goes to the next run.
+    QCOMPARE(failed.value(QStringLiteral("archive")).toString(), QString());
     QCOMPARE(done.value(QStringLiteral("outcome")).toString(), QStringLiteral("success"));
     QCOMPARE(done.value(QStringLiteral("verified")).toBool(), true);
     QCOMPARE(done.value(QStringLiteral("files")).toInt(), 2);
