@@ -91,6 +91,11 @@ void BackupReport::setArchiverReport(const QString &text, bool filesMissing)
     m_archiverMissing = filesMissing;
 }
 
+void BackupReport::archiveRenamed(const QString &written, const QString &named)
+{
+    m_archiver.replace(written, named);
+}
+
 QString BackupReport::text() const
 {
     QString text;

@@ -20,6 +20,9 @@ public:
     // The archiver's report text, and whether it says that listed files were
     // left out or changed while they were read.
     void setArchiverReport(const QString &text, bool filesMissing);
+    // The archive was written under `written` and then named `named`: the
+    // archiver's report names the archive as the user finds it.
+    void archiveRenamed(const QString &written, const QString &named);
 
     // The archive was read back completely and found right.
     void setVerified(bool verified) { m_verified = verified; }

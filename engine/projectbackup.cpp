@@ -189,7 +189,10 @@ void ProjectBackup::record(BackupOutcome &outcome, const QDateTime &started) con
                   : outcome.cancelled                         ? RunOutcome::Cancelled
                                                               : RunOutcome::Failed;
     run.exitCode = outcome.code;
-    run.archivePath = outcome.archivePath;
+    // Only a kept archive is the run's: a failed run's planned name may be
+    // taken by the next run, whose archive it must not show or offer.
+    const bool kept = run.outcome == RunOutcome::Success || run.outcome == RunOutcome::Incomplete;
+    run.archivePath = kept ? outcome.archivePath : QString();
     run.archiveBytes = qMax<qint64>(0, outcome.archiveBytes);
     run.filesStored = qMax<qint64>(0, outcome.files);
     run.bytesStored = qMax<qint64>(0, outcome.bytes);

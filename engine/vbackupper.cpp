@@ -367,6 +367,7 @@ bool VBackupper::verifyAndName(HArchiver &archiver, const QString &writtenPath)
                                   .arg(m_archivePath, qt_error_string(reason)));
         return false;
     }
+    m_report.archiveRenamed(writtenPath, m_archivePath);
     m_report.setVerified(true);
     return true;
 }

@@ -3,6 +3,8 @@
 #include "platform/platform.h"
 
 #include <QAtomicInteger>
+#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +12,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -62,6 +65,13 @@ const QList<QStringList> &migrations()
     return steps;
 }
 
+// SQLITE_BUSY and SQLITE_LOCKED: another connection holds the file.
+bool isBusy(const QSqlError &error)
+{
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    return code == 5 || code == 6;
+}
+
 bool isDamage(const QSqlError &error)
 {
     const int code = error.nativeErrorCode().toInt() & 0xff;
@@ -107,6 +117,8 @@ public:
     Connection &operator=(const Connection &) = delete;
 
     QSqlDatabase &database() { return m_db; }
+    // Whether the last failure was another connection holding the file.
+    bool wasBusy() const { return m_busy; }
 
     // Opens the file, checks it and brings its schema up to date.
     OpenResult open(QString *error);
@@ -130,6 +142,7 @@ private:
 
     QString m_name;
     QSqlDatabase m_db;
+    bool m_busy = false;
 };
 
 bool Connection::prepare(QSqlQuery &query, const QString &statement, QString *error)
@@ -139,12 +152,18 @@ bool Connection::prepare(QSqlQuery &query, const QString &statement, QString *er
 
 bool Connection::exec(QSqlQuery &query, QString *error, bool *damaged)
 {
-    return query.exec() || failed(query, error, damaged);
+    if (query.exec())
+        return true;
+    m_busy = isBusy(query.lastError());
+    return failed(query, error, damaged);
 }
 
 bool Connection::exec(QSqlQuery &query, const QString &statement, QString *error, bool *damaged)
 {
-    return query.exec(statement) || failed(query, error, damaged);
+    if (query.exec(statement))
+        return true;
+    m_busy = isBusy(query.lastError());
+    return failed(query, error, damaged);
 }
 
 bool Connection::exec(const QString &statement, QString *error, bool *damaged)
@@ -169,6 +188,7 @@ OpenResult Connection::open(QString *error)
         return OpenResult::Failed;
     }
     if (!m_db.open()) {
+        m_busy = isBusy(m_db.lastError());
         *error = m_db.lastError().text();
         return isDamage(m_db.lastError()) ? OpenResult::Damaged : OpenResult::Failed;
     }
@@ -289,9 +309,21 @@ bool moveDamagedAside(const QString &file, QString *movedTo, QString *error)
 std::unique_ptr<Connection> openHistory(const QString &file, QString *note)
 {
     QDir().mkpath(QFileInfo(file).absolutePath());
-    auto connection = std::make_unique<Connection>(file);
+    // Processes opening a new file at once can meet where SQLite answers
+    // "locked" at once instead of waiting (while the file turns to WAL, or
+    // where waiting could deadlock): such an open is tried again.
+    const QDeadlineTimer deadline(kBusyTimeoutMs);
+    std::unique_ptr<Connection> connection;
     QString error;
-    const OpenResult result = connection->open(&error);
+    OpenResult result;
+    for (;;) {
+        connection = std::make_unique<Connection>(file);
+        result = connection->open(&error);
+        if (result != OpenResult::Failed || !connection->wasBusy() || deadline.hasExpired())
+            break;
+        connection.reset();
+        QThread::msleep(20);
+    }
     if (result == OpenResult::Open)
         return connection;
     connection.reset();

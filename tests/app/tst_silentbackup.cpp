@@ -281,6 +281,8 @@ void TestSilentBackup::historyOfSilentRuns()
     QVERIFY(failed.value(QStringLiteral("cause"))
                 .toString()
                 .contains(QStringLiteral("does not exist")));
+    // A failed run has no archive: its planned name goes to the next run.
+    QCOMPARE(failed.value(QStringLiteral("archive")).toString(), QString());
     QCOMPARE(done.value(QStringLiteral("outcome")).toString(), QStringLiteral("success"));
     QCOMPARE(done.value(QStringLiteral("verified")).toBool(), true);
     QCOMPARE(done.value(QStringLiteral("files")).toInt(), 2);
@@ -288,6 +290,13 @@ void TestSilentBackup::historyOfSilentRuns()
     QCOMPARE(done.value(QStringLiteral("archive")).toString(),
              m_backup + QStringLiteral("/Daily05.zip"));
     QVERIFY(done.value(QStringLiteral("archiveBytes")).toInt() > 0);
+    // The archiver's report names the archive by the name it was given after
+    // the read-back, not the work name it was written under.
+    const QString report = done.value(QStringLiteral("report")).toString();
+    QVERIFY2(report.contains(QStringLiteral("Archive: ") + m_backup +
+                             QStringLiteral("/Daily05.zip\n")),
+             qPrintable(report));
+    QVERIFY2(!report.contains(QStringLiteral(".vw-")), qPrintable(report));
 }
 
 void TestSilentBackup::retentionKeepsTheNewest()

@@ -77,7 +77,7 @@ private slots:
     void damagedDatabaseIsReplaced();
     void unopenableDatabaseIsReported_data();
     void unopenableDatabaseIsReported();
-    void twoProcessesWriteAtOnce();
+    void processesWriteAtOnce();
 
 private:
     QString file() const { return m_home->path() + QStringLiteral("/data/History.sqlite"); }
@@ -420,18 +420,22 @@ void TestBackupHistory::unopenableDatabaseIsReported()
 // Two operating-system processes record into one new history at the same
 // time: both create and migrate it, then write turn by turn; no run is lost
 // and none is taken for damage.
-void TestBackupHistory::twoProcessesWriteAtOnce()
+void TestBackupHistory::processesWriteAtOnce()
 {
-    const int count = 150;
-    QProcess first;
-    QProcess second;
+    // Four writers start together on a file that does not exist yet: each
+    // must wait for the others, also while the new file is being set up.
+    const int count = 100;
+    const QStringList tags = {"A", "B", "C", "D"};
     const QStringList arguments = {file(), project(), QString::number(count)};
-    first.start(QStringLiteral(HISTORY_WRITER), arguments + QStringList{"A"});
-    second.start(QStringLiteral(HISTORY_WRITER), arguments + QStringList{"B"});
-    QVERIFY(first.waitForFinished(120000));
-    QVERIFY(second.waitForFinished(120000));
-    QVERIFY2(first.exitCode() == 0, first.readAllStandardError().constData());
-    QVERIFY2(second.exitCode() == 0, second.readAllStandardError().constData());
+    std::vector<std::unique_ptr<QProcess>> writers;
+    for (const QString &tag : tags) {
+        writers.push_back(std::make_unique<QProcess>());
+        writers.back()->start(QStringLiteral(HISTORY_WRITER), arguments + QStringList{tag});
+    }
+    for (const auto &writer : writers) {
+        QVERIFY(writer->waitForFinished(120000));
+        QVERIFY2(writer->exitCode() == 0, writer->readAllStandardError().constData());
+    }
 
     QList<BackupRun> runs;
     QString text;
@@ -440,9 +444,9 @@ void TestBackupHistory::twoProcessesWriteAtOnce()
     QStringList found = causes(runs);
     found.sort();
     QStringList expected;
-    for (const char *tag : {"A", "B"}) {
+    for (const QString &tag : tags) {
         for (int i = 0; i < count; ++i)
-            expected << QLatin1String(tag) + QLatin1Char(' ') + QString::number(i);
+            expected << tag + QLatin1Char(' ') + QString::number(i);
     }
     expected.sort();
     QCOMPARE(found, expected);
