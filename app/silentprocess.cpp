@@ -57,7 +57,7 @@ int SilentProcess::run()
         return fail(SilentInvalidProject, tr("Invalid project file"),
                     tr("Failed to load project file."), m_project->loadProblem());
     bool exists = false;
-    const QString archivePath = m_project->backupFileName(&exists);
+    const QString archivePath = ProjectBackup(m_project).nextArchivePath(&exists);
     if (exists) {
         return fail(SilentArchiveExists, tr("Backup file already exists"),
                     tr("Backup file is already exists. Cannot continue silent backup"),

@@ -37,7 +37,12 @@ void ArchiveJob::runSteps()
     m_report.setArchive(archivePath);
     PathList listEntries;
     QString error;
-    if (!ListFile::read(m_request.listFile, m_request.listEncoding, &listEntries, &error)) {
+    const bool listRead =
+        ListFile::read(m_request.listFile, m_request.listEncoding, &listEntries, &error);
+    // The extra entry is read by its absolute path, after the listed files.
+    if (listRead && !m_request.extraEntryFile.isEmpty())
+        listEntries.append(QFile::encodeName(m_request.extraEntryFile));
+    if (!listRead) {
         fail(SEVENZIP_ERROR_LIST_FILE, error);
     } else if (m_request.selfExtracting && !QFileInfo(modulePath()).isFile()) {
         fail(SEVENZIP_ERROR_SFX_MODULE,
@@ -53,12 +58,16 @@ void ArchiveJob::runSteps()
             fail(SEVENZIP_ERROR_CANNOT_WRITE, error);
         else if (!plan.build(m_request.baseFolder, listEntries, sampler, m_progress))
             fail(SEVENZIP_ERROR_CANCELLED, QString());
-        else if (writeArchive(plan, target.device())) {
-            m_report.setArchiveBytes(target.device()->size());
-            if (!target.commit(&error))
-                fail(target.alreadyExists() ? SEVENZIP_ERROR_ARCHIVE_EXISTS
-                                            : SEVENZIP_ERROR_CANNOT_WRITE,
-                     error);
+        else {
+            if (!m_request.extraEntryFile.isEmpty())
+                plan.renameLastEntry(m_request.extraEntryName);
+            if (writeArchive(plan, target.device())) {
+                m_report.setArchiveBytes(target.device()->size());
+                if (!target.commit(&error))
+                    fail(target.alreadyExists() ? SEVENZIP_ERROR_ARCHIVE_EXISTS
+                                                : SEVENZIP_ERROR_CANNOT_WRITE,
+                         error);
+            }
         }
     }
 }

@@ -35,6 +35,7 @@ bool ArchivePlan::build(const QString &baseFolder, PathList &listEntries, Deflat
                         const JobProgress &progress)
 {
     m_names.clear();
+    m_lastEntryName.clear();
     m_entries.clear();
     m_skipReasons.clear();
     m_tasks.clear();
@@ -116,11 +117,19 @@ bool ArchivePlan::examineAll(const JobProgress &progress)
     return !progress.isCancelled();
 }
 
+void ArchivePlan::renameLastEntry(const QByteArray &name)
+{
+    if (!m_entries.empty())
+        m_lastEntryName = name;
+}
+
 ArchivedFile ArchivePlan::file(int index) const
 {
     const PlannedEntry &entry = m_entries[size_t(index)];
     ArchivedFile file;
-    file.name = name(index);
+    file.name = !m_lastEntryName.isNull() && size_t(index) + 1 == m_entries.size()
+                    ? m_lastEntryName
+                    : name(index);
     file.size = entry.size;
     // Whole seconds, rounded down also before 1970.
     file.modified = entry.modifiedNs / 1000000000 - (entry.modifiedNs % 1000000000 < 0 ? 1 : 0);

@@ -83,12 +83,16 @@ public:
 
     const std::vector<PlannedEntry> &entries() const { return m_entries; }
     const std::vector<CompressionTask> &tasks() const { return m_tasks; }
+    // Gives the last entry the archive name `name` (an entry read from a
+    // path outside the base folder); it is still read by its listed path.
+    void renameLastEntry(const QByteArray &name);
     // Bytes of every file that can be read.
     qint64 totalBytes() const { return m_totalBytes; }
 
     // The archive name of entry `index` (sharing the plan's bytes, and
     // followed by a zero byte): where the file is read from below
-    // folderOf(), and its name in the archive.
+    // folderOf(), and its name in the archive unless renameLastEntry()
+    // gave the last entry another (file() has the name the archive takes).
     QByteArray name(int index) const { return m_names.shared(index); }
     int folderOf(const PlannedEntry &entry) const { return entry.absolute ? m_rootFd : m_baseFd; }
     // What the archive records about entry `index` besides its data.
@@ -116,6 +120,8 @@ private:
     bool sampleIsCompressible(const PlannedEntry &entry, int index, Deflater &deflater) const;
 
     PathList m_names;
+    // The archive name of the last entry when it differs from its path.
+    QByteArray m_lastEntryName;
     std::vector<PlannedEntry> m_entries;
     std::map<int, QString> m_skipReasons;
     std::vector<CompressionTask> m_tasks;

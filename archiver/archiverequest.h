@@ -18,6 +18,10 @@ struct ArchiveRequest
     // Folder the list entries are relative to; empty for the current folder.
     QString baseFolder;
     QString listFile;
+    // One more entry after the listed files: the file `extraEntryFile`
+    // stored under the name `extraEntryName` ("-ae<name>=<file>").
+    QByteArray extraEntryName;
+    QString extraEntryFile;
     // How the list file carries names: Shift-JIS or UTF-8 text with "\" or
     // "/" between folders, or the names' own bytes with "/" between folders
     // and "%", line feed and carriage return escaped (see EntryName).

@@ -1,5 +1,6 @@
 #include "commandline.h"
 
+#include <QFileInfo>
 #include <QStringDecoder>
 
 namespace {
@@ -176,6 +177,19 @@ bool CommandLine::parseSwitch(const QString &token, ArchiveRequest *request, QSt
     }
     if (name.compare(QLatin1String("mem=AES256"), Qt::CaseInsensitive) == 0) {
         request->encryption = ArchiveRequest::Encryption::Aes256;
+        return true;
+    }
+    if (name.startsWith(QLatin1String("ae"), Qt::CaseInsensitive)) {
+        // The entry name comes first: it holds no "=", the file may.
+        const qsizetype equals = name.indexOf(QLatin1Char('='));
+        const QByteArray entry = equals > 2 ? name.mid(2, equals - 2).toUtf8() : QByteArray();
+        const QString file = equals > 2 ? unixSeparators(name.mid(equals + 1)) : QString();
+        if (entry.isEmpty() || file.isEmpty() || !request->extraEntryFile.isEmpty()) {
+            *error = QStringLiteral("Malformed or repeated -ae switch: ") + token;
+            return false;
+        }
+        request->extraEntryName = entry;
+        request->extraEntryFile = QFileInfo(file).absoluteFilePath();
         return true;
     }
     if (name.startsWith(QLatin1String("sfx"), Qt::CaseInsensitive)) {

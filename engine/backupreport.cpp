@@ -70,12 +70,14 @@ qint64 storedCount(const QString &report, int group)
 
 qint64 BackupReport::filesStored() const
 {
-    return storedCount(m_archiver, 1);
+    const qint64 count = storedCount(m_archiver, 1);
+    return count > 0 && m_manifestBytes >= 0 ? count - 1 : count;
 }
 
 qint64 BackupReport::bytesStored() const
 {
-    return storedCount(m_archiver, 2);
+    const qint64 bytes = storedCount(m_archiver, 2);
+    return bytes > 0 && m_manifestBytes >= 0 ? qMax<qint64>(0, bytes - m_manifestBytes) : bytes;
 }
 
 void BackupReport::addNote(const QByteArray &name, const QString &reason)

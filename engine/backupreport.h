@@ -28,6 +28,10 @@ public:
     void setVerified(bool verified) { m_verified = verified; }
     bool isVerified() const { return m_verified; }
 
+    // The archive holds the run's manifest as one more entry of `bytes`
+    // bytes; it is no file of the tree, so the counts leave it out.
+    void setManifestBytes(qint64 bytes) { m_manifestBytes = bytes; }
+
     // Why the run failed, when it failed before the archiver could say.
     void setCause(const QString &cause) { m_cause = cause; }
     QString cause() const { return m_cause; }
@@ -56,4 +60,5 @@ private:
     QString m_cause;
     bool m_verified = false;
     bool m_archiverMissing = false;
+    qint64 m_manifestBytes = -1;
 };

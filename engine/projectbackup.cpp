@@ -1,5 +1,7 @@
 #include "engine/projectbackup.h"
 
+#include "engine/backupchain.h"
+#include "engine/backupmanifest.h"
 #include "engine/backupreport.h"
 #include "engine/ebackupprogress.h"
 #include "engine/retention.h"
@@ -84,8 +86,49 @@ QString ProjectBackup::missingSummary(const QStringList &missing, int count)
     return text;
 }
 
+void ProjectBackup::planStep()
+{
+    QList<BackupRun> runs;
+    if (!m_project->filePath().isEmpty())
+        history().runs(m_project->filePath(), 0, &runs);
+    BackupChain::Step step =
+        BackupChain::next(runs, m_project->record().archive, QDateTime::currentDateTimeUtc());
+    BackupManifest base;
+    if (step.chained && step.type != BackupManifest::Type::Full) {
+        QByteArray text;
+        QString error;
+        if (!history().manifest(step.baseId, &text) ||
+            !BackupManifest::parse(text, &base, &error) || base.id != step.baseId) {
+            step.type = BackupManifest::Type::Full;
+            step.fullBecause = tr("the manifest of %1 is not in the history").arg(step.baseArchive);
+            step.baseId.clear();
+            step.baseArchive.clear();
+            base = BackupManifest();
+        }
+    }
+    m_project->setChainStep(step, base);
+}
+
+QString ProjectBackup::nextArchivePath(bool *exists)
+{
+    planStep();
+    return m_project->backupFileName(exists);
+}
+
 BackupOutcome ProjectBackup::run(const QString &archivePath)
 {
+    // A name that says full (from nextArchivePath) is never given to an
+    // archive that holds less.
+    const bool namedFull =
+        m_project->chainStep().chained && m_project->chainStep().type == BackupManifest::Type::Full;
+    planStep();
+    if (namedFull && m_project->chainStep().type != BackupManifest::Type::Full) {
+        BackupChain::Step step = m_project->chainStep();
+        step.type = BackupManifest::Type::Full;
+        step.baseId.clear();
+        step.baseArchive.clear();
+        m_project->setChainStep(step, BackupManifest());
+    }
     const QDateTime started = QDateTime::currentDateTimeUtc();
     QElapsedTimer timer;
     timer.start();
@@ -121,10 +164,14 @@ QStringList ProjectBackup::applyRetention(const BackupRun *current, QString *rep
     if (current != nullptr)
         runs.prepend(*current);
     QStringList failures;
+    QHash<QString, QString> keptFor;
     const QStringList removed = Retention::remove(
-        Retention::removable(runs, limits, QDateTime::currentDateTimeUtc()), &failures);
+        Retention::removable(runs, limits, QDateTime::currentDateTimeUtc(), &keptFor), &failures);
     for (const QString &archive : removed)
         *report += tr("Removed by retention: %1").arg(archive) + QLatin1Char('\n');
+    for (auto it = keptFor.cbegin(); it != keptFor.cend(); ++it)
+        *report +=
+            tr("Kept because %1 builds on it: %2").arg(it.value(), it.key()) + QLatin1Char('\n');
     for (const QString &failure : failures)
         *report += tr("Retention could not remove %1").arg(failure) + QLatin1Char('\n');
     return removed;
@@ -150,6 +197,17 @@ void ProjectBackup::record(BackupOutcome &outcome, const QDateTime &started) con
     run.filesStored = qMax<qint64>(0, outcome.files);
     run.bytesStored = qMax<qint64>(0, outcome.bytes);
     run.verified = outcome.verified;
+    const BackupManifest &manifest = m_project->lastManifest();
+    if (outcome.keptArchive() && !manifest.id.isEmpty()) {
+        run.backupType = BackupManifest::typeLetter(manifest.type);
+        run.runId = manifest.id;
+        run.baseId = manifest.baseId;
+        run.manifest = manifest.toText();
+        const QString because = m_project->chainStep().fullBecause;
+        if (manifest.type == BackupManifest::Type::Full && !because.isEmpty())
+            outcome.report =
+                tr("Full backup: %1").arg(because) + QLatin1Char('\n') + outcome.report;
+    }
     if (outcome.result >= 0) {
         const auto entries = m_project->lastReport().missingEntries();
         for (const auto &entry : entries)

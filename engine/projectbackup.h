@@ -21,9 +21,13 @@ class ProjectBackup final
 public:
     explicit ProjectBackup(VProject *project) : m_project(project) {}
 
+    // Decides what the next backup stores (full, differential or
+    // incremental, from the history) and names its archive with the
+    // project's naming (%T gives the type); see VProject::backupFileName.
+    QString nextArchivePath(bool *exists);
     // Backs the project up into `archivePath` (from the project's naming;
     // empty when the pattern gives no name), and records the run in the
-    // backup history.
+    // backup history. A run named as full by nextArchivePath() stays full.
     BackupOutcome run(const QString &archivePath);
     // The history to record in instead of the usual one (tests).
     void setHistoryFile(const QString &file) { m_historyFile = file; }
@@ -41,6 +45,9 @@ public:
     static qint64 freeSpace(const QString &folder);
 
 private:
+    // Decides the next step and gives it, with its base's manifest, to the
+    // project. A base whose manifest the history lacks makes the run full.
+    void planStep();
     BackupOutcome runUnrecorded(const QString &archivePath);
     BackupHistory history() const;
     // Removes what the project's retention limits remove (`current`, when

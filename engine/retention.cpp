@@ -1,26 +1,13 @@
 #include "engine/retention.h"
 
+#include "engine/backupchain.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
-bool Retention::isUntouched(const BackupRun &run)
-{
-    const bool kept = run.outcome == RunOutcome::Success || run.outcome == RunOutcome::Incomplete ||
-                      run.exitCode == 6;
-    if (!kept || !run.verified || run.archivePath.isEmpty())
-        return false;
-    const QFileInfo file(run.archivePath);
-    if (!file.isFile() || file.isSymLink() || file.size() != run.archiveBytes)
-        return false;
-    // Written during the run (a little slack for file systems that keep
-    // coarse times): a file written later under that name is not ours.
-    const QDateTime modified = file.lastModified().toUTC();
-    return modified >= run.started.addSecs(-2) && modified <= run.ended.addSecs(2);
-}
-
 QStringList Retention::removable(const QList<BackupRun> &runs, const RetentionRecord &limits,
-                                 const QDateTime &now)
+                                 const QDateTime &now, QHash<QString, QString> *keptFor)
 {
     QStringList result;
     if (!limits.isSet())
@@ -28,7 +15,7 @@ QStringList Retention::removable(const QList<BackupRun> &runs, const RetentionRe
     QSet<QString> seen;
     int position = 0;
     for (const BackupRun &run : runs) {
-        if (!isUntouched(run) || seen.contains(run.archivePath))
+        if (!BackupChain::isSoundBase(run) || seen.contains(run.archivePath))
             continue;
         seen.insert(run.archivePath);
         const int index = position++;
@@ -42,6 +29,27 @@ QStringList Retention::removable(const QList<BackupRun> &runs, const RetentionRe
         if (remove)
             result.append(run.archivePath);
     }
+    // Every archive that stays keeps the chain it builds on: its base, the
+    // base's base, down to the full archive.
+    const QSet<QString> removed(result.cbegin(), result.cend());
+    QSet<QString> needed;
+    for (const BackupRun &run : runs) {
+        if (!BackupChain::keptArchive(run) || removed.contains(run.archivePath) ||
+            !QFileInfo::exists(run.archivePath))
+            continue;
+        QSet<QByteArray> walked;
+        for (const BackupRun *base = BackupChain::baseOf(run, runs);
+             base != nullptr && !walked.contains(base->runId);
+             base = BackupChain::baseOf(*base, runs)) {
+            walked.insert(base->runId);
+            if (removed.contains(base->archivePath) && !needed.contains(base->archivePath)) {
+                needed.insert(base->archivePath);
+                if (keptFor != nullptr)
+                    keptFor->insert(base->archivePath, run.archivePath);
+            }
+        }
+    }
+    result.removeIf([&](const QString &archive) { return needed.contains(archive); });
     return result;
 }
 

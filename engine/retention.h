@@ -4,6 +4,7 @@
 #include "project/projectrecord.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
@@ -13,18 +14,18 @@
 // look-alike names and a user's own files are never touched. The newest
 // verified archive always stays. An archive goes when it is beyond the
 // newest KeepLast and (when KeepDays is set too) older than KeepDays days;
-// with one limit set, that limit alone decides.
+// with one limit set, that limit alone decides. An archive that a kept
+// differential or incremental archive builds on (directly or down its
+// chain) always stays.
 class Retention final
 {
 public:
     // `runs`: the project's runs, newest first, as the history gives them.
+    // `keptFor`, when given, takes for each archive that the limits would
+    // remove but a chain keeps the archive that builds on it.
     static QStringList removable(const QList<BackupRun> &runs, const RetentionRecord &limits,
-                                 const QDateTime &now);
+                                 const QDateTime &now, QHash<QString, QString> *keptFor = nullptr);
     // Removes the archives; returns the ones removed, and in `failures` a
     // line for each that could not be.
     static QStringList remove(const QStringList &archives, QStringList *failures);
-
-private:
-    // The run kept a verified archive that is still as it was written.
-    static bool isUntouched(const BackupRun &run);
 };

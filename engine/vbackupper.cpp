@@ -1,6 +1,7 @@
 #include "engine/vbackupper.h"
 
 #include "engine/backupscan.h"
+#include "engine/changescan.h"
 #include "engine/entryname.h"
 #include "engine/h7ziparchiver.h"
 #include "engine/runleftovers.h"
@@ -98,7 +99,8 @@ VBackupper::VBackupper(VProject *project, WId window, const QString &archivePath
 {}
 
 QString VBackupper::commandLine(const QString &archivePath, const QString &rootFolder,
-                                const QString &listFilePath, ListEncoding encoding) const
+                                const QString &listFilePath, ListEncoding encoding,
+                                const QString &manifestFile, const QByteArray &manifestEntry) const
 {
     const ArchiveRecord &archive = m_project->record().archive;
     QString options;
@@ -109,6 +111,9 @@ QString VBackupper::commandLine(const QString &archivePath, const QString &rootF
         else if (!archive.SelfExtract)
             options += QStringLiteral(" -mem=ZipCrypto");
     }
+    if (!manifestFile.isEmpty())
+        options += QStringLiteral(" \"-ae") + QString::fromUtf8(manifestEntry) + QLatin1Char('=') +
+                   nativeSeparators(manifestFile) + QLatin1Char('"');
     if (encoding == ListEncoding::Utf8)
         options += QStringLiteral(" -scsUTF-8");
     else if (encoding == ListEncoding::Bytes)
@@ -130,7 +135,12 @@ QString VBackupper::commandLine(const QString &archivePath, const QString &rootF
 bool VBackupper::scan(PathList &list, const QString &folder)
 {
     BackupScan scan(m_project->ruleMatcher(), &list, &m_report);
-    TreeWalk walk(&scan);
+    return walk(&scan, folder);
+}
+
+bool VBackupper::walk(TreeWalkVisitor *visitor, const QString &folder)
+{
+    TreeWalk walk(visitor);
     walk.setListHidden(m_project->record().rule.IncludeSystems);
     QString error;
     bool missing = false;
@@ -148,6 +158,9 @@ void VBackupper::run()
     m_result = BackupSucceeded;
     m_report.clear();
     m_archiverCode = 0;
+    m_manifest = BackupManifest();
+    m_manifestFile.clear();
+    m_manifestEntry.clear();
     emit onProgress(CreatingWorkingDrive);
     Platform *platform = Platform::instance();
     const QString workFolder = platform->makePath(QString(), platform->applicationDataFolder(),
@@ -170,7 +183,8 @@ void VBackupper::run()
     }
     // What a signal must not leave behind: removed by the signal handler.
     const QString driveRoot = platform->workingDriveRoot(drive);
-    QStringList files = {driveRoot, runFolder.path() + QStringLiteral("/ziplist.lst")};
+    QStringList files = {driveRoot, runFolder.path() + QStringLiteral("/ziplist.lst"),
+                         runFolder.path() + QStringLiteral("/manifest")};
     if (!m_archivePath.isEmpty()) {
         const QString unverified = RunLeftovers::unverifiedArchivePath(m_archivePath);
         files << RunLeftovers::temporaryArchivePath(m_archivePath) << unverified
@@ -182,11 +196,16 @@ void VBackupper::run()
     try {
         emit onProgress(CreatingFileList);
         PathList list;
-        scan(list, m_project->rootFolder());
-        if (list.isEmpty())
-            m_result = NoEntryFile;
-        if (m_result == BackupSucceeded)
-            archive(list, platform->workingDriveRoot(drive));
+        if (m_project->chainStep().chained) {
+            if (scanChanges(list, driveRoot))
+                archive(list, driveRoot);
+        } else {
+            scan(list, m_project->rootFolder());
+            if (list.isEmpty())
+                m_result = NoEntryFile;
+            if (m_result == BackupSucceeded)
+                archive(list, platform->workingDriveRoot(drive));
+        }
     } catch (...) {
         m_result = InternalException;
     }
@@ -195,6 +214,45 @@ void VBackupper::run()
         SignalCleanup::forget(file);
     SignalCleanup::forget(runFolder.path());
     emit onProgress(EBackupProgress(m_result));
+}
+
+bool VBackupper::scanChanges(PathList &list, const QString &driveRoot)
+{
+    const BackupChain::Step &step = m_project->chainStep();
+    const bool full = step.type == BackupManifest::Type::Full;
+    PathList all;
+    BackupScan scan(m_project->ruleMatcher(), &all, &m_report);
+    ChangeScan changes(&scan, &all, full ? nullptr : &m_project->chainBase());
+    walk(&changes, m_project->rootFolder());
+    if (all.isEmpty()) {
+        m_result = NoEntryFile;
+        return false;
+    }
+    m_manifest = BackupManifest();
+    m_manifest.id = BackupManifest::newId();
+    m_manifest.type = step.type;
+    m_manifest.baseId = full ? QByteArray() : step.baseId;
+    m_manifest.created = QDateTime::currentDateTimeUtc();
+    changes.fillManifest(&m_manifest);
+    list = changes.takeChanged();
+    // A user file at the manifest's path anywhere in the tree keeps its
+    // name; the manifest takes the next free one.
+    m_manifestEntry = BackupManifest::entryName(all);
+    m_manifestFile =
+        Platform::instance()->makePath(QString(), driveRoot, QStringLiteral("manifest"), QString());
+    QFile file(m_manifestFile);
+    const QByteArray text = m_manifest.toText();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() ||
+        !file.flush()) {
+        m_report.setCause(
+            tr("The manifest %1 cannot be written: %2").arg(m_manifestFile, file.errorString()));
+        m_result = ArchiverError;
+        m_manifest = BackupManifest();
+        return false;
+    }
+    file.close();
+    m_report.setManifestBytes(text.size());
+    return true;
 }
 
 void VBackupper::archive(PathList &list, const QString &driveRoot)
@@ -216,7 +274,8 @@ void VBackupper::archive(PathList &list, const QString &driveRoot)
         QString(), driveRoot, QStringLiteral("ziplist.lst"), QString());
     const QString rootFolder = m_project->rootFolder();
     const ListEncoding encoding =
-        listEncoding(list, commandLine(m_archivePath, rootFolder, listPath));
+        listEncoding(list, commandLine(m_archivePath, rootFolder, listPath, ListEncoding::ShiftJis,
+                                       m_manifestFile, m_manifestEntry));
     std::unique_ptr<TemporaryFile> listFile;
     if (hasCodec) {
         listFile =
@@ -242,7 +301,9 @@ void VBackupper::archive(PathList &list, const QString &driveRoot)
     const QString writePath =
         verify ? RunLeftovers::unverifiedArchivePath(m_archivePath) : m_archivePath;
     QString output;
-    const int code = call(*archiver, commandLine(writePath, rootFolder, listFile->path(), encoding),
+    const int code = call(*archiver,
+                          commandLine(writePath, rootFolder, listFile->path(), encoding,
+                                      m_manifestFile, m_manifestEntry),
                           encoding != ListEncoding::ShiftJis, reportSize, &output);
     m_archiverCode = code;
     m_report.setArchiverReport(output, code == kInputSkipped);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/backupmanifest.h"
 #include "engine/backupreport.h"
 #include "engine/ebackupprogress.h"
 #include "engine/pathlist.h"
@@ -12,6 +13,7 @@
 #include <cstddef>
 
 class HArchiver;
+class TreeWalkVisitor;
 class TemporaryFile;
 class VProject;
 
@@ -33,6 +35,9 @@ public:
     const BackupReport &report() const { return m_report; }
     // The archiver library's return code of the last run (0 before a call).
     int archiverCode() const { return m_archiverCode; }
+    // The manifest the last run wrote into its archive (a project with
+    // differential or incremental backups); empty otherwise.
+    const BackupManifest &manifest() const { return m_manifest; }
 
     // How the list file carries the names: Shift-JIS or UTF-8 text with "\"
     // between folders, or the names' own bytes with "/" between folders (for
@@ -52,9 +57,12 @@ public:
     bool scan(PathList &list, const QString &folder);
 
     // The archiver command for this project's options and list encoding.
+    // With `manifestFile`, the archive gets that file as the entry
+    // `manifestEntry` after the listed ones.
     QString commandLine(const QString &archivePath, const QString &rootFolder,
-                        const QString &listFilePath,
-                        ListEncoding encoding = ListEncoding::ShiftJis) const;
+                        const QString &listFilePath, ListEncoding encoding = ListEncoding::ShiftJis,
+                        const QString &manifestFile = QString(),
+                        const QByteArray &manifestEntry = QByteArray()) const;
 
     // The archiver library to load instead of the usual one.
     void setArchiverLibrary(const QString &fileName) { m_libraryFile = fileName; }
@@ -63,6 +71,12 @@ signals:
     void onProgress(EBackupProgress value);
 
 private:
+    // The walk of scan() with any visitor; see scan().
+    bool walk(TreeWalkVisitor *visitor, const QString &folder);
+    // Scans for a differential or incremental project: `list` takes the
+    // changed files, m_manifest the tree's state, written to a file in the
+    // drive; false (with the result set) when nothing is to be archived.
+    bool scanChanges(PathList &list, const QString &driveRoot);
     // Writes the list file from `list` and releases the list before the
     // archiver runs.
     void archive(PathList &list, const QString &driveRoot);
@@ -84,4 +98,8 @@ private:
     QString m_libraryFile;
     BackupReport m_report;
     int m_archiverCode = 0;
+    BackupManifest m_manifest;
+    // Where the manifest was written for the archiver, and its entry name.
+    QString m_manifestFile;
+    QByteArray m_manifestEntry;
 };

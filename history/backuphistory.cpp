@@ -53,7 +53,15 @@ const QList<QStringList> &migrations()
                         " path TEXT NOT NULL,"
                         " reason TEXT NOT NULL DEFAULT '')"),
          QStringLiteral("CREATE INDEX IF NOT EXISTS left_out_by_run"
-                        " ON left_out (run_id, position)")}};
+                        " ON left_out (run_id, position)")},
+        // Differential and incremental backups: the run's type, its id and
+        // its base's, and its manifest.
+        {QStringLiteral("ALTER TABLE runs ADD COLUMN backup_type TEXT NOT NULL DEFAULT ''"),
+         QStringLiteral("ALTER TABLE runs ADD COLUMN run_uid TEXT NOT NULL DEFAULT ''"),
+         QStringLiteral("ALTER TABLE runs ADD COLUMN base_uid TEXT NOT NULL DEFAULT ''"),
+         QStringLiteral("CREATE TABLE IF NOT EXISTS manifests ("
+                        " run_uid TEXT PRIMARY KEY,"
+                        " content BLOB NOT NULL)")}};
     return steps;
 }
 
@@ -378,8 +386,9 @@ bool insertRun(Connection &connection, const BackupRun &run, QString *error)
             QStringLiteral(
                 "INSERT INTO runs (project_file, project_title, started_ms, ended_ms, outcome, "
                 "exit_code,"
-                " archive_path, archive_bytes, files_stored, bytes_stored, verified, cause, report)"
-                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                " archive_path, archive_bytes, files_stored, bytes_stored, verified, cause, report,"
+                " backup_type, run_uid, base_uid)"
+                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             error))
         return false;
     const QVariantList values = {notNull(BackupHistory::projectKey(run.projectFile)),
@@ -394,12 +403,27 @@ bool insertRun(Connection &connection, const BackupRun &run, QString *error)
                                  run.bytesStored,
                                  run.verified ? 1 : 0,
                                  notNull(run.cause),
-                                 notNull(run.report)};
+                                 notNull(run.report),
+                                 notNull(run.backupType),
+                                 notNull(QString::fromLatin1(run.runId)),
+                                 notNull(QString::fromLatin1(run.baseId))};
     for (const QVariant &value : values)
         insert.addBindValue(value);
     if (!connection.exec(insert, error))
         return false;
     const qint64 id = insert.lastInsertId().toLongLong();
+    if (!run.runId.isEmpty() && !run.manifest.isEmpty()) {
+        QSqlQuery manifest(connection.database());
+        if (!connection.prepare(
+                manifest,
+                QStringLiteral("INSERT OR REPLACE INTO manifests (run_uid, content) VALUES (?, ?)"),
+                error))
+            return false;
+        manifest.addBindValue(QString::fromLatin1(run.runId));
+        manifest.addBindValue(run.manifest);
+        if (!connection.exec(manifest, error))
+            return false;
+    }
     QSqlQuery file(connection.database());
     if (!connection.prepare(
             file,
@@ -426,7 +450,8 @@ bool readRuns(Connection &connection, const QString &projectFile, int limit, QLi
             select,
             QStringLiteral(
                 "SELECT id, project_file, project_title, started_ms, ended_ms, outcome, exit_code,"
-                " archive_path, archive_bytes, files_stored, bytes_stored, verified, cause, report"
+                " archive_path, archive_bytes, files_stored, bytes_stored, verified, cause, report,"
+                " backup_type, run_uid, base_uid"
                 " FROM runs WHERE project_file = ? ORDER BY started_ms DESC, id DESC LIMIT ?"),
             error))
         return false;
@@ -457,6 +482,9 @@ bool readRuns(Connection &connection, const QString &projectFile, int limit, QLi
         run.verified = select.value(11).toInt() != 0;
         run.cause = select.value(12).toString();
         run.report = select.value(13).toString();
+        run.backupType = select.value(14).toString();
+        run.runId = select.value(15).toString().toLatin1();
+        run.baseId = select.value(16).toString().toLatin1();
         files.addBindValue(select.value(0));
         if (!connection.exec(files, error))
             return false;
@@ -527,4 +555,31 @@ bool BackupHistory::runs(const QString &projectFile, int limit, QList<BackupRun>
     appendNote(errorText, tr("The backup history %1 could not be read: %2")
                               .arg(QDir::toNativeSeparators(m_file), error));
     return false;
+}
+
+bool BackupHistory::manifest(const QByteArray &runId, QByteArray *manifest,
+                             QString *errorText) const
+{
+    manifest->clear();
+    if (runId.isEmpty() || !QFileInfo::exists(m_file))
+        return false;
+    const std::unique_ptr<Connection> connection = openForOperation(m_file, errorText);
+    if (!connection)
+        return false;
+    QSqlQuery select(connection->database());
+    QString error;
+    if (!connection->prepare(
+            select, QStringLiteral("SELECT content FROM manifests WHERE run_uid = ?"), &error)) {
+        appendNote(errorText, error);
+        return false;
+    }
+    select.addBindValue(QString::fromLatin1(runId));
+    if (!connection->exec(select, &error)) {
+        appendNote(errorText, error);
+        return false;
+    }
+    if (!select.next())
+        return false;
+    *manifest = select.value(0).toByteArray();
+    return true;
 }

@@ -22,7 +22,7 @@ class BackupHistory final
     Q_DECLARE_TR_FUNCTIONS(BackupHistory)
 public:
     // The schema this program reads and writes (PRAGMA user_version).
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
     explicit BackupHistory(const QString &databaseFile);
 
@@ -43,6 +43,11 @@ public:
     // the history could not be read; `errorText` as for record().
     bool runs(const QString &projectFile, int limit, QList<BackupRun> *runs,
               QString *errorText = nullptr) const;
+
+    // The manifest recorded with the run `runId`; false when the history
+    // cannot be read or holds none.
+    bool manifest(const QByteArray &runId, QByteArray *manifest,
+                  QString *errorText = nullptr) const;
 
 private:
     QString m_file;

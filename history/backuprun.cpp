@@ -47,7 +47,8 @@ bool BackupRun::operator==(const BackupRun &other) const
            exitCode == other.exitCode && archivePath == other.archivePath &&
            archiveBytes == other.archiveBytes && filesStored == other.filesStored &&
            bytesStored == other.bytesStored && leftOut == other.leftOut &&
-           verified == other.verified && cause == other.cause && report == other.report;
+           verified == other.verified && cause == other.cause && report == other.report &&
+           backupType == other.backupType && runId == other.runId && baseId == other.baseId;
 }
 
 QJsonObject BackupRun::toJson() const
@@ -56,18 +57,20 @@ QJsonObject BackupRun::toJson() const
     for (const LeftOutFile &file : leftOut)
         left.append(QJsonObject{{QStringLiteral("path"), file.path},
                                 {QStringLiteral("reason"), file.reason}});
-    return QJsonObject{{QStringLiteral("project"), projectFile},
-                       {QStringLiteral("title"), projectTitle},
-                       {QStringLiteral("start"), isoText(started)},
-                       {QStringLiteral("end"), isoText(ended)},
-                       {QStringLiteral("outcome"), outcomeName(outcome)},
-                       {QStringLiteral("exitCode"), exitCode},
-                       {QStringLiteral("archive"), archivePath},
-                       {QStringLiteral("archiveBytes"), archiveBytes},
-                       {QStringLiteral("files"), filesStored},
-                       {QStringLiteral("bytes"), bytesStored},
-                       {QStringLiteral("leftOut"), left},
-                       {QStringLiteral("verified"), verified},
-                       {QStringLiteral("cause"), cause},
-                       {QStringLiteral("report"), report}};
+    return QJsonObject{
+        {QStringLiteral("project"), projectFile},
+        {QStringLiteral("title"), projectTitle},
+        {QStringLiteral("start"), isoText(started)},
+        {QStringLiteral("end"), isoText(ended)},
+        {QStringLiteral("outcome"), outcomeName(outcome)},
+        {QStringLiteral("exitCode"), exitCode},
+        {QStringLiteral("archive"), archivePath},
+        {QStringLiteral("archiveBytes"), archiveBytes},
+        {QStringLiteral("files"), filesStored},
+        {QStringLiteral("bytes"), bytesStored},
+        {QStringLiteral("leftOut"), left},
+        {QStringLiteral("verified"), verified},
+        {QStringLiteral("cause"), cause},
+        {QStringLiteral("report"), report},
+        {QStringLiteral("type"), backupType.isEmpty() ? QStringLiteral("F") : backupType}};
 }

@@ -50,6 +50,15 @@ struct BackupRun
     bool verified = false;
     QString cause;
     QString report;
+    // A run of a project with differential or incremental backups: "F", "D"
+    // or "I", the id its manifest names it by, and the id of the run it
+    // builds on (empty for a full one). All empty for other runs.
+    QString backupType;
+    QByteArray runId;
+    QByteArray baseId;
+    // The run's manifest; written with the run, read only on demand
+    // (BackupHistory::manifest).
+    QByteArray manifest;
 
     bool operator==(const BackupRun &other) const;
     bool operator!=(const BackupRun &other) const { return !(*this == other); }

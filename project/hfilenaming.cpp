@@ -1,5 +1,6 @@
 #include "project/hfilenaming.h"
 
+#include "engine/backupmanifest.h"
 #include "platform/platform.h"
 #include "project/vproject.h"
 
@@ -136,6 +137,9 @@ bool HFileNaming::appendToken(QChar token, QString *out) const
         break;
     case u'v':
         *out += m_versionText;
+        break;
+    case u'T':
+        *out += BackupManifest::typeLetter(m_project.chainStep().type);
         break;
     default:
         return false;

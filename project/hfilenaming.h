@@ -14,6 +14,7 @@ struct NamingRecord;
 //   %N/%C/%n/%c counter mod 10000/1000/100/10
 //   %X/%x counter mod 65536/256 in lower-case hexadecimal
 //   %f project file name  %t project title  %v version text of the caller
+//   %T backup type of the next run: F full, D differential, I incremental
 // Every date and time token of one name comes from one instant, read from
 // the clock once per name.
 class HFileNaming

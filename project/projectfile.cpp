@@ -46,6 +46,30 @@ QString cipherText(ArchiveRecord::Cipher cipher)
 {
     return cipher == ArchiveRecord::Cipher::Aes256 ? kAes256 : QStringLiteral("ZipCrypto");
 }
+const QString kBackupType = QStringLiteral("BackupType");
+
+// A missing or unknown type reads as Full, what every older file meant.
+ArchiveRecord::BackupType backupTypeFromText(const QString &text)
+{
+    if (text.compare(QLatin1String("Differential"), Qt::CaseInsensitive) == 0)
+        return ArchiveRecord::BackupType::Differential;
+    if (text.compare(QLatin1String("Incremental"), Qt::CaseInsensitive) == 0)
+        return ArchiveRecord::BackupType::Incremental;
+    return ArchiveRecord::BackupType::Full;
+}
+
+QString backupTypeText(ArchiveRecord::BackupType type)
+{
+    switch (type) {
+    case ArchiveRecord::BackupType::Differential:
+        return QStringLiteral("Differential");
+    case ArchiveRecord::BackupType::Incremental:
+        return QStringLiteral("Incremental");
+    case ArchiveRecord::BackupType::Full:
+        break;
+    }
+    return QStringLiteral("Full");
+}
 } // namespace
 
 ProjectFile::ProjectFile(PasswordCipher &cipher) : m_cipher(cipher) {}
@@ -94,6 +118,10 @@ ProjectRecord ProjectFile::read(const QString &fileName) const
     // Files written before verification existed get it.
     r.archive.Verify = store.boolValue(kArchive, QStringLiteral("Verify"), true);
     r.archive.NotifySuccess = store.boolValue(kArchive, QStringLiteral("NotifySuccess"), false);
+    // Older files made full backups only, and no full one was ever forced.
+    r.archive.Type = backupTypeFromText(store.value(kArchive, kBackupType));
+    r.archive.FullEvery = qMax(0, store.intValue(kArchive, QStringLiteral("FullEvery"), 0));
+    r.archive.FullEveryDays = qMax(0, store.intValue(kArchive, QStringLiteral("FullEveryDays"), 0));
     // No limits unless the file sets them: older files keep every archive.
     r.retention.KeepLast = qMax(0, store.intValue(kRetention, QStringLiteral("KeepLast"), 0));
     r.retention.KeepDays = qMax(0, store.intValue(kRetention, QStringLiteral("KeepDays"), 0));
@@ -159,6 +187,9 @@ bool ProjectFile::write(const QString &fileName, const ProjectRecord &r)
                                                 : m_cipher.encryptToText(r.archive.Password));
     store.setBool(kArchive, QStringLiteral("Verify"), r.archive.Verify);
     store.setBool(kArchive, QStringLiteral("NotifySuccess"), r.archive.NotifySuccess);
+    store.setValue(kArchive, kBackupType, backupTypeText(r.archive.Type));
+    store.setInt(kArchive, QStringLiteral("FullEvery"), r.archive.FullEvery);
+    store.setInt(kArchive, QStringLiteral("FullEveryDays"), r.archive.FullEveryDays);
     store.setInt(kRetention, QStringLiteral("KeepLast"), r.retention.KeepLast);
     store.setInt(kRetention, QStringLiteral("KeepDays"), r.retention.KeepDays);
 

@@ -26,7 +26,8 @@ bool ArchiveRecord::operator==(const ArchiveRecord &other) const
     return Archiver == other.Archiver && SelfExtract == other.SelfExtract &&
            Encryption == other.Encryption && EncryptionMethod == other.EncryptionMethod &&
            Platform == other.Platform && Password == other.Password && Verify == other.Verify &&
-           NotifySuccess == other.NotifySuccess;
+           NotifySuccess == other.NotifySuccess && Type == other.Type &&
+           FullEvery == other.FullEvery && FullEveryDays == other.FullEveryDays;
 }
 
 ProjectRecord::ProjectRecord(const ProjectRecord &other)

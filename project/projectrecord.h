@@ -72,6 +72,20 @@ struct ArchiveRecord
     SfxPlatform Platform = SfxPlatform::Linux;
     // A silent run tells the desktop also when it succeeds.
     bool NotifySuccess = false;
+    // What a backup stores: every file, what changed since the last full
+    // backup, or what changed since the last backup of any type. Full is
+    // what older project files meant.
+    enum class BackupType
+    {
+        Full,
+        Differential,
+        Incremental
+    };
+    BackupType Type = BackupType::Full;
+    // A full backup at least every FullEvery backups and every FullEveryDays
+    // days; 0 never forces one.
+    int FullEvery = 0;
+    int FullEveryDays = 0;
 
     bool operator==(const ArchiveRecord &other) const;
     bool operator!=(const ArchiveRecord &other) const { return !(*this == other); }

@@ -329,9 +329,16 @@ int VProject::backup(const QString &archivePath)
     backupper.run();
     const int result = backupper.result();
     m_lastReport = backupper.report();
+    m_lastManifest = backupper.manifest();
     m_lastArchiverCode = backupper.archiverCode();
     disconnect(&backupper, &VBackupper::onProgress, this, &VProject::onProgress);
     return result;
+}
+
+void VProject::setChainStep(const BackupChain::Step &step, const BackupManifest &base)
+{
+    m_chainStep = step;
+    m_chainBase = base;
 }
 
 QString VProject::progressText(int value)

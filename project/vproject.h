@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/backupchain.h"
+#include "engine/backupmanifest.h"
 #include "engine/backupreport.h"
 #include "engine/ebackupprogress.h"
 #include "project/passwordcipher.h"
@@ -105,6 +107,15 @@ public:
     int backup(const QString &archivePath);
     // What the last backup could not save and what it noticed.
     const BackupReport &lastReport() const { return m_lastReport; }
+    // What the next backup stores (see BackupChain) and, for a differential
+    // or incremental one, the manifest of the run it builds on. The naming
+    // token %T gives the step's type letter.
+    void setChainStep(const BackupChain::Step &step, const BackupManifest &base);
+    const BackupChain::Step &chainStep() const { return m_chainStep; }
+    const BackupManifest &chainBase() const { return m_chainBase; }
+    // The manifest the last backup wrote into its archive; empty when it
+    // wrote none.
+    const BackupManifest &lastManifest() const { return m_lastManifest; }
     // Why the file last loaded is not a sound project file (see
     // ProjectFile::problem); empty when it is.
     QString loadProblem() const { return m_loadProblem; }
@@ -151,6 +162,9 @@ private:
     QString m_error;
     QString m_archiverLibrary;
     BackupReport m_lastReport;
+    BackupChain::Step m_chainStep;
+    BackupManifest m_chainBase;
+    BackupManifest m_lastManifest;
     int m_lastArchiverCode = 0;
     QString m_loadProblem;
 };

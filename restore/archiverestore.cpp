@@ -1,12 +1,14 @@
 #include "restore/archiverestore.h"
 
+#include "aescipher.h"
+#include "engine/backupmanifest.h"
 #include "restore/parallelrestore.h"
 #include "safeextract.h"
-#include "aescipher.h"
 #include "zipreader.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QThread>
 #include <libdeflate.h>
@@ -103,8 +105,9 @@ zipreader *ArchiveRestore::openReader(QString *error) const
     }
     // Archives encrypted with AES-256 as well as ZipCrypto.
     if (zipreader_add_cipher(reader, aes_cipher()) != ZIPREADER_OK ||
-        (!m_password.isNull() && zipreader_set_password(reader, m_password.constData(),
-                                                        size_t(m_password.size())) != ZIPREADER_OK)) {
+        (!m_password.isNull() &&
+         zipreader_set_password(reader, m_password.constData(), size_t(m_password.size())) !=
+             ZIPREADER_OK)) {
         zipreader_close(reader);
         *error = tr("%1 cannot be read: %2")
                      .arg(QDir::toNativeSeparators(m_archive),
@@ -151,6 +154,34 @@ void ArchiveRestore::setPassword(const QByteArray &password)
     m_password = password.isNull() ? QByteArray("") : password;
     if (m_reader)
         zipreader_set_password(m_reader, password.constData(), size_t(password.size()));
+}
+
+QSet<QByteArray> ArchiveRestore::manifestEntries(const QList<QByteArray> &selection)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\.vaultwise/manifest(-[0-9]+)?$"));
+    QSet<QByteArray> manifests;
+    zipreader_rewind(m_reader);
+    const zipreader_entry *entry = nullptr;
+    while (zipreader_next(m_reader, &entry) == ZIPREADER_OK) {
+        const QByteArray name(reinterpret_cast<const char *>(entry->name),
+                              qsizetype(entry->name_length));
+        if (!isSelected(name, selection) || !pattern.match(QString::fromUtf8(name)).hasMatch())
+            continue;
+        // The beginning is enough to tell; the rest is read and checked.
+        QByteArray head;
+        const auto keepHead = [](void *context, const unsigned char *data, size_t size) {
+            auto *bytes = static_cast<QByteArray *>(context);
+            if (bytes->size() < 64)
+                bytes->append(reinterpret_cast<const char *>(data),
+                              qsizetype(qMin<size_t>(size, 64)));
+            return 0;
+        };
+        if (zipreader_extract(m_reader, entry, keepHead, &head) == ZIPREADER_OK &&
+            BackupManifest::isManifest(head.left(head.indexOf('\n') + 1)))
+            manifests.insert(name);
+    }
+    zipreader_rewind(m_reader);
+    return manifests;
 }
 
 bool ArchiveRestore::isSelected(const QByteArray &name, const QList<QByteArray> &selection)
@@ -232,6 +263,7 @@ ArchiveRestore::Result ArchiveRestore::restore(const RestoreRequest &request,
     const Result checked = checkPassword(request.selection, error);
     if (checked != Finished)
         return checked;
+    const QSet<QByteArray> manifests = manifestEntries(request.selection);
     RestoreTarget target(request.existing, cancel, request.ask);
     if (!target.open(request.target, error))
         return TargetUnusable;
@@ -241,13 +273,14 @@ ArchiveRestore::Result ArchiveRestore::restore(const RestoreRequest &request,
     QList<const ArchiveEntry *> selected;
     int deflated = 0;
     for (const ArchiveEntry &entry : m_entries) {
-        if (!isSelected(entry.name, request.selection))
+        if (!isSelected(entry.name, request.selection) || manifests.contains(entry.name))
             continue;
         selected << &entry;
         if (entry.deflated && !entry.folder && entry.size > 0)
             ++deflated;
     }
-    const int workers = qBound(1, qMin(QThread::idealThreadCount(), kMaxWorkers), qMax(deflated, 1));
+    const int workers =
+        qBound(1, qMin(QThread::idealThreadCount(), kMaxWorkers), qMax(deflated, 1));
     std::vector<Reader> more;
     std::vector<Decompressor> decompressors;
     QList<zipreader *> readers{m_reader};
@@ -266,7 +299,7 @@ ArchiveRestore::Result ArchiveRestore::restore(const RestoreRequest &request,
                                          kWholeEntryBudget);
     }
 
-    ParallelRestore run(&target, request.selection, selected.size(), cancel, progress);
+    ParallelRestore run(&target, request.selection, selected.size(), cancel, progress, manifests);
     run.run(readers);
     zipreader_set_whole_inflater(m_reader, nullptr, nullptr, 0);
 

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <atomic>
 
@@ -70,6 +71,11 @@ public:
     static bool isSelected(const QByteArray &name, const QList<QByteArray> &selection);
 
 private:
+    // The selected entries that are backup manifests (named
+    // ".vaultwise/manifest" or "-2", "-3", ... and beginning with a
+    // manifest's first line): they describe a backup and are never restored
+    // as files.
+    QSet<QByteArray> manifestEntries(const QList<QByteArray> &selection);
     QString readerError(int status) const;
     // Opens a reader on the archive with every cipher and the password.
     zipreader *openReader(QString *error) const;

@@ -12,11 +12,10 @@ constexpr qsizetype kAhead = 32;
 
 ParallelRestore::ParallelRestore(RestoreTarget *target, const QList<QByteArray> &selection,
                                  qsizetype selected, const std::atomic_bool *cancel,
-                                 const Progress &progress)
-    : m_target(target), m_selection(selection), m_cancel(cancel), m_progress(progress),
-      m_results(size_t(selected)), m_pending(size_t(selected))
-{
-}
+                                 const Progress &progress, const QSet<QByteArray> &leftOut)
+    : m_target(target), m_selection(selection), m_leftOut(leftOut), m_cancel(cancel),
+      m_progress(progress), m_results(size_t(selected)), m_pending(size_t(selected))
+{}
 
 void ParallelRestore::run(const QList<zipreader *> &readers)
 {
@@ -76,7 +75,8 @@ void ParallelRestore::work(zipreader *reader)
         }
         const QByteArray name(reinterpret_cast<const char *>(entry->name),
                               qsizetype(entry->name_length));
-        if (!ArchiveRestore::isSelected(name, m_selection) || ++position < ticket)
+        if (!ArchiveRestore::isSelected(name, m_selection) || m_leftOut.contains(name) ||
+            ++position < ticket)
             continue;
         ArchiveEntry shown;
         shown.name = name;

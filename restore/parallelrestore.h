@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QWaitCondition>
 #include <atomic>
@@ -36,9 +37,11 @@ public:
     };
     using Progress = std::function<void(const ArchiveEntry &entry, qint64 written)>;
 
-    // `selected` is the number of entries `selection` chooses.
+    // `selected` is the number of entries `selection` chooses, leaving out
+    // the entries named in `leftOut`.
     ParallelRestore(RestoreTarget *target, const QList<QByteArray> &selection, qsizetype selected,
-                    const std::atomic_bool *cancel, const Progress &progress);
+                    const std::atomic_bool *cancel, const Progress &progress,
+                    const QSet<QByteArray> &leftOut = {});
 
     // Runs one worker per reader (the readers stay the caller's); each
     // reader is rewound first. A reader error ends the run.
@@ -62,6 +65,7 @@ private:
 
     RestoreTarget *m_target;
     const QList<QByteArray> &m_selection;
+    QSet<QByteArray> m_leftOut;
     const std::atomic_bool *m_cancel;
     Progress m_progress;
 

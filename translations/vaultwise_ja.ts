@@ -87,6 +87,33 @@
     </message>
 </context>
 <context>
+    <name>BackupChain</name>
+    <message>
+        <source>the first backup of the project</source>
+        <translation>このプロジェクトの最初のバックアップです</translation>
+    </message>
+    <message>
+        <source>no full backup with a manifest to build on</source>
+        <translation>基にできるマニフェスト付きの完全バックアップがありません</translation>
+    </message>
+    <message>
+        <source>a full backup every %1 backups</source>
+        <translation>%1 回ごとに完全バックアップを行います</translation>
+    </message>
+    <message>
+        <source>a full backup every %1 days</source>
+        <translation>%1 日ごとに完全バックアップを行います</translation>
+    </message>
+    <message>
+        <source>the archive %1 that it would build on is missing, changed or not verified</source>
+        <translation>基にするアーカイブ %1 が見つからないか、変更されたか、検証されていません</translation>
+    </message>
+    <message>
+        <source>the chain of %1 has no full backup any more</source>
+        <translation>%1 の系列には完全バックアップがもうありません</translation>
+    </message>
+</context>
+<context>
     <name>BackupHistory</name>
     <message>
         <source>The database driver %1 is missing.</source>
@@ -123,6 +150,25 @@
     <message>
         <source>The backup history %1 could not be read: %2</source>
         <translation>バックアップ履歴 %1 を読み込めませんでした: %2</translation>
+    </message>
+</context>
+<context>
+    <name>BackupManifest</name>
+    <message>
+        <source>not a manifest</source>
+        <translation>マニフェストではありません</translation>
+    </message>
+    <message>
+        <source>a manifest version this program does not read: %1</source>
+        <translation>このプログラムが読めないマニフェストの版です: %1</translation>
+    </message>
+    <message>
+        <source>line %1 is malformed</source>
+        <translation>%1 行目の形式が正しくありません</translation>
+    </message>
+    <message>
+        <source>the id or the type is missing</source>
+        <translation>識別子または種類がありません</translation>
     </message>
 </context>
 <context>
@@ -422,6 +468,18 @@ Open this file in a browser:
     <message>
         <source>Low space: %1 free in %2, the last archive took %3.</source>
         <translation>空き容量不足: %2 の空きは %1、前回のアーカイブは %3 でした。</translation>
+    </message>
+    <message>
+        <source>the manifest of %1 is not in the history</source>
+        <translation>%1 のマニフェストが履歴にありません</translation>
+    </message>
+    <message>
+        <source>Kept because %1 builds on it: %2</source>
+        <translation>%1 が基にしているため残しました: %2</translation>
+    </message>
+    <message>
+        <source>Full backup: %1</source>
+        <translation>完全バックアップ: %1</translation>
     </message>
 </context>
 <context>
@@ -1620,6 +1678,10 @@ Do you save this template ?</source>
     <message>
         <source>The verified archive cannot be named %1: %2</source>
         <translation>検証済みのアーカイブに名前 %1 を付けられません: %2</translation>
+    </message>
+    <message>
+        <source>The manifest %1 cannot be written: %2</source>
+        <translation>マニフェスト %1 を書き込めません: %2</translation>
     </message>
 </context>
 <context>

@@ -205,7 +205,7 @@ bool Vaultwise::querySave()
 bool Vaultwise::confirmBackupFile(QString &path)
 {
     bool exists = false;
-    path = m_project->backupFileName(&exists);
+    path = ProjectBackup(m_project).nextArchivePath(&exists);
     if (!exists)
         return true;
     // The question names the archive it would remove, with its size.

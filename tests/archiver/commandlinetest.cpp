@@ -27,6 +27,8 @@ private slots:
     void reportFitsTheBuffer_data();
     void reportFitsTheBuffer();
     void nullOutputIsAllowed();
+    void extraEntryAfterTheList_data();
+    void extraEntryAfterTheList();
 
 private:
     SevenZipLibrary m_library;
@@ -68,6 +70,12 @@ void CommandLineTest::malformedCommandWritesNothing_data()
     QTest::newRow("test with a base folder") << QStringLiteral("t \"%1\" \"%2\\\"");
     QTest::newRow("test of a self-extractor module") << QStringLiteral("t -sfx7z.sfx \"%1\"");
     QTest::newRow("test with an empty password") << QStringLiteral("t \"%1\" -p");
+    QTest::newRow("extra entry without a file")
+        << QStringLiteral("a -tzip \"%1\" -r- -aex \"%2\\\" @\"%3\"");
+    QTest::newRow("extra entry without a name")
+        << QStringLiteral("a -tzip \"%1\" -r- \"-ae=%3\" \"%2\\\" @\"%3\"");
+    QTest::newRow("two extra entries")
+        << QStringLiteral("a -tzip \"%1\" -r- \"-aex=%3\" \"-aey=%3\" \"%2\\\" @\"%3\"");
 }
 
 void CommandLineTest::malformedCommandWritesNothing()
@@ -179,6 +187,47 @@ void CommandLineTest::nullOutputIsAllowed()
 {
     QCOMPARE(m_library.runInto(QByteArray("a"), nullptr, 0), SEVENZIP_ERROR_COMMAND_LINE);
     QCOMPARE(m_library.runInto(QByteArray("a"), nullptr, 100), SEVENZIP_ERROR_COMMAND_LINE);
+}
+
+// "-ae<name>=<file>" stores a file from outside the base folder under a name
+// of the caller's, after the listed files, also when the list is empty; the
+// archive is an ordinary one for every reader.
+void CommandLineTest::extraEntryAfterTheList_data()
+{
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QString>("options");
+    QTest::newRow("after files") << QStringList({"a.txt", "sub\\b.txt"}) << QString();
+    QTest::newRow("empty list") << QStringList() << QString();
+    QTest::newRow("encrypted") << QStringList({"a.txt"}) << QStringLiteral("-pse=cret");
+}
+
+void CommandLineTest::extraEntryAfterTheList()
+{
+    QFETCH(QStringList, listed);
+    QFETCH(QString, options);
+    ArchiveFixture fixture;
+    QVERIFY(fixture.addFile(QStringLiteral("a.txt"), "alpha\n"));
+    QVERIFY(fixture.addFile(QStringLiteral("sub/b.txt"), "beta\n"));
+    QVERIFY(fixture.writeList(listed, false));
+    const QString extra = fixture.output() + QStringLiteral("/../extra file=1.txt");
+    QVERIFY(writeFile(extra, "Vaultwise manifest 1\n"));
+    const QString archive = fixture.output() + QStringLiteral("/B.zip");
+    QString report;
+    const QString command = fixture.commandLine(
+        QStringLiteral("-tzip"), archive,
+        options + QStringLiteral(" \"-ae.vaultwise/manifest=") + extra + QLatin1Char('"'));
+    QCOMPARE(m_library.run(command.toUtf8(), &report), 0);
+    const QString password = options.isEmpty() ? QString() : options.mid(2);
+    QCOMPARE(ArchiveCheck::testAll(archive, password), QString());
+    QStringList expected;
+    for (const QString &name : listed)
+        expected << QString(name).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    expected << QStringLiteral(".vaultwise/manifest");
+    QCOMPARE(ArchiveCheck::names(archive), expected);
+    const QString folder = fixture.output() + QStringLiteral("/x");
+    QCOMPARE(ArchiveCheck::extract(archive, password, folder), QString());
+    QCOMPARE(readFile(folder + QStringLiteral("/.vaultwise/manifest")),
+             QByteArray("Vaultwise manifest 1\n"));
 }
 
 QTEST_MAIN(CommandLineTest)

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -69,6 +70,8 @@ private slots:
     void schemaVersionAndLogMode_data();
     void schemaVersionAndLogMode();
     void readingCreatesNoDatabase();
+    void chainedRunsAndManifests();
+    void firstSchemaIsUpgraded();
     void newerSchemaIsLeftAlone();
     void damagedDatabaseIsReplaced_data();
     void damagedDatabaseIsReplaced();
@@ -223,6 +226,87 @@ void TestBackupHistory::readingCreatesNoDatabase()
     QVERIFY(runs.isEmpty());
     QCOMPARE(text, QString());
     QVERIFY(!QFileInfo::exists(file()));
+}
+
+void TestBackupHistory::chainedRunsAndManifests()
+{
+    BackupHistory history(file());
+    BackupRun full = runOf(project(), 1, QStringLiteral("full"));
+    full.backupType = QStringLiteral("F");
+    full.runId = "aaaa";
+    full.manifest = "Vaultwise manifest 1\nid aaaa\ntype F\nbase -\n+ 1 2 3 4 00000000 \xff\n";
+    BackupRun incremental = runOf(project(), 2, QStringLiteral("incremental"));
+    incremental.backupType = QStringLiteral("I");
+    incremental.runId = "bbbb";
+    incremental.baseId = "aaaa";
+    incremental.manifest = "Vaultwise manifest 1\nid bbbb\ntype I\nbase aaaa\n";
+    QVERIFY(history.record(full));
+    QVERIFY(history.record(incremental));
+    QVERIFY(history.record(runOf(project(), 3, QStringLiteral("plain"))));
+    QList<BackupRun> runs;
+    QVERIFY(history.runs(project(), 0, &runs));
+    QCOMPARE(runs.size(), 3);
+    // The manifests are read on demand only.
+    QVERIFY(runs.at(1).manifest.isEmpty());
+    full.manifest.clear();
+    incremental.manifest.clear();
+    full.projectFile = incremental.projectFile = runs.at(0).projectFile;
+    QCOMPARE(runs.at(1), incremental);
+    QCOMPARE(runs.at(2), full);
+    QVERIFY(runs.at(0).runId.isEmpty());
+    QByteArray manifest;
+    QVERIFY(history.manifest("aaaa", &manifest));
+    QCOMPARE(
+        manifest,
+        QByteArray("Vaultwise manifest 1\nid aaaa\ntype F\nbase -\n+ 1 2 3 4 00000000 \xff\n"));
+    QVERIFY(!history.manifest("cccc", &manifest));
+    QVERIFY(manifest.isEmpty());
+}
+
+// A history of the first schema (before differential and incremental
+// backups) keeps its runs and gains the new columns.
+void TestBackupHistory::firstSchemaIsUpgraded()
+{
+    QVERIFY(QDir().mkpath(QFileInfo(file()).absolutePath()));
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v1"));
+        db.setDatabaseName(file());
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        for (const char *statement :
+             {"CREATE TABLE runs (id INTEGER PRIMARY KEY, project_file TEXT NOT NULL,"
+              " project_title TEXT NOT NULL DEFAULT '', started_ms INTEGER NOT NULL,"
+              " ended_ms INTEGER NOT NULL, outcome TEXT NOT NULL, exit_code INTEGER NOT NULL,"
+              " archive_path TEXT NOT NULL DEFAULT '', archive_bytes INTEGER NOT NULL DEFAULT 0,"
+              " files_stored INTEGER NOT NULL DEFAULT 0, bytes_stored INTEGER NOT NULL DEFAULT 0,"
+              " verified INTEGER NOT NULL DEFAULT 0, cause TEXT NOT NULL DEFAULT '',"
+              " report TEXT NOT NULL DEFAULT '')",
+              "CREATE TABLE left_out (run_id INTEGER NOT NULL, position INTEGER NOT NULL,"
+              " path TEXT NOT NULL, reason TEXT NOT NULL DEFAULT '')",
+              "PRAGMA user_version = 1"})
+            QVERIFY2(query.exec(QLatin1String(statement)), qPrintable(query.lastError().text()));
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO runs (project_file, started_ms, ended_ms, "
+                                          "outcome, exit_code, cause) VALUES ('%1', 60000, 61000, "
+                                          "'success', 0, 'old run')")
+                               .arg(BackupHistory::projectKey(project()))));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("v1"));
+    BackupHistory history(file());
+    QList<BackupRun> runs;
+    QVERIFY(history.runs(project(), 0, &runs));
+    QCOMPARE(causes(runs), QStringList({"old run"}));
+    QVERIFY(runs.first().backupType.isEmpty());
+    QCOMPARE(pragma(file(), QStringLiteral("user_version")).toInt(), BackupHistory::kSchemaVersion);
+    BackupRun next = runOf(project(), 5, QStringLiteral("new run"));
+    next.runId = "dddd";
+    next.manifest = "Vaultwise manifest 1\n";
+    QVERIFY(history.record(next));
+    QByteArray manifest;
+    QVERIFY(history.manifest("dddd", &manifest));
+    QVERIFY(history.runs(project(), 0, &runs));
+    QCOMPARE(causes(runs), QStringList({"new run", "old run"}));
 }
 
 // A history a newer program wrote may hold a schema this one does not know:

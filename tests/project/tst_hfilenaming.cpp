@@ -111,6 +111,29 @@ private slots:
         QCOMPARE(expand(QStringLiteral("<%f>-<%t>")), QStringLiteral("My.Project-$empty"));
     }
 
+    // %T names the type of the run the project is about to make.
+    void typeToken_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("full") << int(BackupManifest::Type::Full) << "H-07F";
+        QTest::newRow("differential") << int(BackupManifest::Type::Differential) << "H-07D";
+        QTest::newRow("incremental") << int(BackupManifest::Type::Incremental) << "H-07I";
+    }
+    void typeToken()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, expected);
+        setNaming(QString(), 7);
+        QCOMPARE(expand(QStringLiteral("H-<%n%T>")), QStringLiteral("H-07F"));
+        BackupChain::Step step;
+        step.chained = true;
+        step.type = BackupManifest::Type(type);
+        m_project->setChainStep(step, BackupManifest());
+        QCOMPARE(expand(QStringLiteral("H-<%n%T>")), expected);
+        QCOMPARE(expand(QStringLiteral("H-%T")), QStringLiteral("H-%T"));
+    }
+
     void fileName()
     {
         const QString folder = m_fx->path(QStringLiteral("backups"));

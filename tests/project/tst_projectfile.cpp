@@ -37,6 +37,9 @@ ProjectRecord fullRecord()
     r.archive.Encryption = true;
     r.archive.EncryptionMethod = ArchiveRecord::Cipher::Aes256;
     r.archive.Platform = ArchiveRecord::SfxPlatform::Windows;
+    r.archive.Type = ArchiveRecord::BackupType::Incremental;
+    r.archive.FullEvery = 7;
+    r.archive.FullEveryDays = 30;
     r.archive.Password = QStringLiteral("pässwörd,1");
     r.rebuildLists();
     return r;
@@ -70,6 +73,12 @@ QString fieldText(const ProjectRecord &r, const QString &field)
          r.archive.EncryptionMethod == ArchiveRecord::Cipher::Aes256 ? "AES-256" : "ZipCrypto"},
         {QStringLiteral("SfxPlatform"),
          r.archive.Platform == ArchiveRecord::SfxPlatform::Windows ? "Windows" : "Linux"},
+        {QStringLiteral("BackupType"), r.archive.Type == ArchiveRecord::BackupType::Full ? "Full"
+                                       : r.archive.Type == ArchiveRecord::BackupType::Differential
+                                           ? "Differential"
+                                           : "Incremental"},
+        {QStringLiteral("FullEvery"), QString::number(r.archive.FullEvery)},
+        {QStringLiteral("FullEveryDays"), QString::number(r.archive.FullEveryDays)},
     };
     return fields.value(field, QStringLiteral("<unknown field>"));
 }
@@ -130,7 +139,8 @@ private slots:
                                      "IncludeFolders", "[Archive]",      "Archiver",
                                      "SelfExtract",    "Encryption",     "EncryptionMethod",
                                      "SfxPlatform",    "Password",       "Verify",
-                                     "NotifySuccess",  "[Retention]",    "KeepLast",
+                                     "NotifySuccess",  "BackupType",     "FullEvery",
+                                     "FullEveryDays",  "[Retention]",    "KeepLast",
                                      "KeepDays"}));
         // Comma texts are quoted so that they read back as one text; the
         // password never appears in plain text.
@@ -225,6 +235,25 @@ private slots:
         QTest::newRow("self-extractor platform unknown")
             << QByteArray("[Archive]\nSfxPlatform=Amiga\n") << "SfxPlatform"
             << "Linux";
+        // Older files have no type and made full backups, none forced.
+        QTest::newRow("no backup type") << QByteArray("[Archive]\nVerify=true\n") << "BackupType"
+                                        << "Full";
+        QTest::newRow("backup type Incremental")
+            << QByteArray("[Archive]\nBackupType=Incremental\n") << "BackupType"
+            << "Incremental";
+        QTest::newRow("backup type in lower case")
+            << QByteArray("[Archive]\nBackupType=differential\n") << "BackupType"
+            << "Differential";
+        QTest::newRow("backup type unknown")
+            << QByteArray("[Archive]\nBackupType=Mirror\n") << "BackupType"
+            << "Full";
+        QTest::newRow("no full-every count") << QByteArray("[Archive]\n") << "FullEvery"
+                                             << "0";
+        QTest::newRow("full every 7") << QByteArray("[Archive]\nFullEvery=7\n") << "FullEvery"
+                                      << "7";
+        QTest::newRow("full every negative")
+            << QByteArray("[Archive]\nFullEveryDays=-4\n") << "FullEveryDays"
+            << "0";
         QTest::newRow("password typed by hand")
             << QByteArray("[Archive]\nPassword=secret\n") << "Password"
             << "";
