@@ -1,10 +1,14 @@
 #include "testsupport.h"
 
+#include "project/vproject.h"
+#include "settings/vsettings.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
+#include <memory>
 
 namespace {
 const char *const kVariables[5] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR",
@@ -42,6 +46,19 @@ TestHome::~TestHome()
 QString TestHome::dataFolder() const
 {
     return m_dir.path() + QStringLiteral("/home/.local/share/Halvorn/Vaultwise");
+}
+
+bool TestHome::saveProject(const QString &name,
+                           const std::function<void(ProjectRecord &)> &edit) const
+{
+    std::unique_ptr<VSettings> settings(
+        VSettings::instance(dataFolder() + QStringLiteral("/Vaultwise.ini")));
+    settings->load();
+    VProject project(QString(), settings.get());
+    ProjectRecord record = project.record();
+    edit(record);
+    project.setRecord(record);
+    return project.saveAs(dataFolder() + QStringLiteral("/Projects/") + name);
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)

@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
+
+struct ProjectRecord;
 
 class QProcess;
 
@@ -19,6 +22,9 @@ public:
     QString path() const { return m_dir.path(); }
     // $XDG_DATA_HOME/Halvorn/Vaultwise, the program's data folder.
     QString dataFolder() const;
+    // Saves a project as the program does, in its Projects folder under
+    // `name`: a new project's record changed by `edit`. False when saving failed.
+    bool saveProject(const QString &name, const std::function<void(ProjectRecord &)> &edit) const;
 
 private:
     QTemporaryDir m_dir;

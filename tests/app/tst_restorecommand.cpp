@@ -1,6 +1,5 @@
 #include "filetree.h"
 #include "project/vproject.h"
-#include "settings/vsettings.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -67,12 +66,7 @@ void TestRestoreCommand::cleanup()
 
 QString TestRestoreCommand::backup(bool selfExtract, const QString &password)
 {
-    {
-        VSettings *settings =
-            VSettings::instance(m_home->dataFolder() + QStringLiteral("/Vaultwise.ini"));
-        settings->load();
-        VProject project(QString(), settings);
-        ProjectRecord record = project.record();
+    const bool saved = m_home->saveProject(QStringLiteral("p.vwp"), [&](ProjectRecord &record) {
         record.RootFolder = m_root;
         record.BackupFolder = m_backup;
         record.naming.Pattern = QStringLiteral("B<%n>");
@@ -81,12 +75,9 @@ QString TestRestoreCommand::backup(bool selfExtract, const QString &password)
         record.archive.SelfExtract = selfExtract;
         record.archive.Encryption = !password.isEmpty();
         record.archive.Password = password;
-        project.setRecord(record);
-        const bool saved = project.saveAs(m_home->dataFolder() + QStringLiteral("/Projects/p.vwp"));
-        delete settings;
-        if (!saved)
-            return QString();
-    }
+    });
+    if (!saved)
+        return QString();
     const ProgramRun run = runProgramWithoutDisplay({QStringLiteral("-bp")});
     if (run.exitCode != 0) {
         qWarning("backup failed: %s", run.errors.constData());

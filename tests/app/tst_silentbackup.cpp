@@ -2,7 +2,6 @@
 #include "platform/linuxplatform.h"
 #include "project/vproject.h"
 #include "settings/inistore.h"
-#include "settings/vsettings.h"
 #include "testsupport.h"
 #include "winerun.h"
 
@@ -398,12 +397,7 @@ void TestSilentBackup::encryptedArchive()
         m_root = m_home->path() + QLatin1Char('/') + rootName;
         QVERIFY(writeFile(m_root + QStringLiteral("/a.txt"), "alpha"));
     }
-    {
-        VSettings *settings =
-            VSettings::instance(m_home->dataFolder() + QStringLiteral("/Vaultwise.ini"));
-        settings->load();
-        VProject project(QString(), settings);
-        ProjectRecord record = project.record();
+    QVERIFY(m_home->saveProject(QStringLiteral("Secret.vwp"), [&](ProjectRecord &record) {
         record.RootFolder = m_root;
         record.BackupFolder = m_backup;
         record.naming.Pattern = QStringLiteral("Daily<%n>");
@@ -414,10 +408,7 @@ void TestSilentBackup::encryptedArchive()
         record.archive.EncryptionMethod =
             aes ? ArchiveRecord::Cipher::Aes256 : ArchiveRecord::Cipher::ZipCrypto;
         record.archive.Password = password;
-        project.setRecord(record);
-        QVERIFY(project.saveAs(projects() + QStringLiteral("/Secret.vwp")));
-        delete settings;
-    }
+    }));
     const ProgramRun run = runProgram("-bSecret");
     QVERIFY2(run.exitCode == 0, run.errors.constData());
     const QString archive =
