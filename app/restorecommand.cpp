@@ -130,11 +130,7 @@ int RestoreCommand::run(std::FILE *input) const
         printError(error);
         return ArchiveUnreadable;
     }
-    bool encrypted = false;
-    for (const ArchiveEntry &entry : restore.entries())
-        encrypted =
-            encrypted || (entry.encrypted && ArchiveRestore::isSelected(entry.name, m_selection));
-    if (encrypted) {
+    if (restore.isEncrypted(m_selection)) {
         QByteArray password;
         if (!m_passwordFromInput) {
             printError(

@@ -194,3 +194,18 @@ qsizetype BackupManifest::storedCount() const
         count += entry.stored ? 1 : 0;
     return count;
 }
+
+void BackupManifest::forgetUnsaved(const QStringList &missing)
+{
+    if (missing.isEmpty())
+        return;
+    // The archiver may name a file with the list's "\\" separators.
+    QSet<QString> names;
+    for (const QString &name : missing) {
+        names.insert(name);
+        names.insert(QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    }
+    entries.removeIf([&names](const Entry &entry) {
+        return entry.stored && names.contains(EntryName::display(entry.path));
+    });
+}

@@ -93,4 +93,8 @@ public:
     QHash<QByteArray, const Entry *> byPath() const;
     // Files stored in this archive.
     qsizetype storedCount() const;
+    // Leaves out the entries meant for this archive that it did not get,
+    // named as a report names them (`missing`): the next backup then finds
+    // them changed and stores them, instead of taking them as held here.
+    void forgetUnsaved(const QStringList &missing);
 };

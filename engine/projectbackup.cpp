@@ -191,14 +191,19 @@ void ProjectBackup::record(BackupOutcome &outcome, const QDateTime &started) con
     run.exitCode = outcome.code;
     // Only a kept archive is the run's: a failed run's planned name may be
     // taken by the next run, whose archive it must not show or offer.
-    const bool kept = run.outcome == RunOutcome::Success || run.outcome == RunOutcome::Incomplete;
-    run.archivePath = kept ? outcome.archivePath : QString();
+    run.archivePath = outcome.keptArchive() ? outcome.archivePath : QString();
     run.archiveBytes = qMax<qint64>(0, outcome.archiveBytes);
     run.filesStored = qMax<qint64>(0, outcome.files);
     run.bytesStored = qMax<qint64>(0, outcome.bytes);
     run.verified = outcome.verified;
-    const BackupManifest &manifest = m_project->lastManifest();
+    BackupManifest manifest = m_project->lastManifest();
     if (outcome.keptArchive() && !manifest.id.isEmpty()) {
+        // The chain is planned from this copy: a file the archive did not
+        // get must not count as held by it.
+        QStringList missing;
+        for (const auto &entry : m_project->lastReport().missingEntries())
+            missing << entry.first;
+        manifest.forgetUnsaved(missing);
         run.backupType = BackupManifest::typeLetter(manifest.type);
         run.runId = manifest.id;
         run.baseId = manifest.baseId;

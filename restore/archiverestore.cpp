@@ -139,10 +139,10 @@ bool ArchiveRestore::open(QString *error)
     return true;
 }
 
-bool ArchiveRestore::isEncrypted() const
+bool ArchiveRestore::isEncrypted(const QList<QByteArray> &selection) const
 {
     for (const ArchiveEntry &entry : m_entries) {
-        if (entry.encrypted)
+        if (entry.encrypted && isSelected(entry.name, selection))
             return true;
     }
     return false;
@@ -271,11 +271,34 @@ ArchiveRestore::Result ArchiveRestore::restore(const RestoreRequest &request,
     // The selected entries in the archive's order; entries that inflate
     // are shared out among the workers.
     QList<const ArchiveEntry *> selected;
+    QList<quint64> indexes;
+    QSet<QByteArray> files;
     int deflated = 0;
-    for (const ArchiveEntry &entry : m_entries) {
-        if (!isSelected(entry.name, request.selection) || manifests.contains(entry.name))
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        const ArchiveEntry &entry = m_entries.at(i);
+        if (!isSelected(entry.name, request.selection))
             continue;
+        // A manifest is no file of the tree: left out, and named when it
+        // was asked for by its own name.
+        if (manifests.contains(entry.name)) {
+            if (request.selection.contains(entry.name))
+                report->notRestored
+                    << RestoreFailure{entry.name, tr("It is the backup's manifest, not a file.")};
+            continue;
+        }
+        // A second entry of the same name would replace the file the first
+        // one gave: the first stays and the others are named.
+        if (!entry.folder) {
+            if (files.contains(entry.name)) {
+                report->notRestored << RestoreFailure{
+                    entry.name,
+                    tr("The archive holds this name more than once; the first was restored.")};
+                continue;
+            }
+            files.insert(entry.name);
+        }
         selected << &entry;
+        indexes << quint64(i);
         if (entry.deflated && !entry.folder && entry.size > 0)
             ++deflated;
     }
@@ -299,7 +322,7 @@ ArchiveRestore::Result ArchiveRestore::restore(const RestoreRequest &request,
                                          kWholeEntryBudget);
     }
 
-    ParallelRestore run(&target, request.selection, selected.size(), cancel, progress, manifests);
+    ParallelRestore run(&target, indexes, cancel, progress);
     run.run(readers);
     zipreader_set_whole_inflater(m_reader, nullptr, nullptr, 0);
 

@@ -52,7 +52,8 @@ public:
     // Opens the archive and reads its entries; false with a text.
     bool open(QString *error);
     const QList<ArchiveEntry> &entries() const { return m_entries; }
-    bool isEncrypted() const;
+    // Whether an entry `selection` chooses (all when empty) is encrypted.
+    bool isEncrypted(const QList<QByteArray> &selection = {}) const;
 
     // The password's bytes for encrypted entries.
     void setPassword(const QByteArray &password);

@@ -10,11 +10,10 @@ namespace {
 constexpr qsizetype kAhead = 32;
 } // namespace
 
-ParallelRestore::ParallelRestore(RestoreTarget *target, const QList<QByteArray> &selection,
-                                 qsizetype selected, const std::atomic_bool *cancel,
-                                 const Progress &progress, const QSet<QByteArray> &leftOut)
-    : m_target(target), m_selection(selection), m_leftOut(leftOut), m_cancel(cancel),
-      m_progress(progress), m_results(size_t(selected)), m_pending(size_t(selected))
+ParallelRestore::ParallelRestore(RestoreTarget *target, const QList<quint64> &entries,
+                                 const std::atomic_bool *cancel, const Progress &progress)
+    : m_target(target), m_entries(entries), m_cancel(cancel), m_progress(progress),
+      m_results(size_t(entries.size())), m_pending(size_t(entries.size()))
 {}
 
 void ParallelRestore::run(const QList<zipreader *> &readers)
@@ -57,7 +56,6 @@ void ParallelRestore::work(zipreader *reader)
 {
     zipreader_rewind(reader);
     qsizetype ticket = takeTicket();
-    qsizetype position = -1;
     const zipreader_entry *entry = nullptr;
     while (ticket >= 0) {
         const int status = zipreader_next(reader, &entry);
@@ -73,13 +71,11 @@ void ParallelRestore::work(zipreader *reader)
             stop();
             return;
         }
-        const QByteArray name(reinterpret_cast<const char *>(entry->name),
-                              qsizetype(entry->name_length));
-        if (!ArchiveRestore::isSelected(name, m_selection) || m_leftOut.contains(name) ||
-            ++position < ticket)
+        if (entry->index != m_entries.at(ticket))
             continue;
         ArchiveEntry shown;
-        shown.name = name;
+        shown.name = QByteArray(reinterpret_cast<const char *>(entry->name),
+                                qsizetype(entry->name_length));
         shown.utf8 = entry->utf8 != 0;
         shown.size = qint64(entry->uncompressed_size);
         const RestoreTarget::Progress written = [this, &shown](qint64 bytes) {

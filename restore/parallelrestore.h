@@ -37,11 +37,10 @@ public:
     };
     using Progress = std::function<void(const ArchiveEntry &entry, qint64 written)>;
 
-    // `selected` is the number of entries `selection` chooses, leaving out
-    // the entries named in `leftOut`.
-    ParallelRestore(RestoreTarget *target, const QList<QByteArray> &selection, qsizetype selected,
-                    const std::atomic_bool *cancel, const Progress &progress,
-                    const QSet<QByteArray> &leftOut = {});
+    // `entries` are the positions in the central directory of the entries
+    // to restore, in ascending order.
+    ParallelRestore(RestoreTarget *target, const QList<quint64> &entries,
+                    const std::atomic_bool *cancel, const Progress &progress);
 
     // Runs one worker per reader (the readers stay the caller's); each
     // reader is rewound first. A reader error ends the run.
@@ -64,8 +63,7 @@ private:
     void stop();
 
     RestoreTarget *m_target;
-    const QList<QByteArray> &m_selection;
-    QSet<QByteArray> m_leftOut;
+    const QList<quint64> &m_entries;
     const std::atomic_bool *m_cancel;
     Progress m_progress;
 

@@ -66,6 +66,14 @@
         <source>The password does not open %1.</source>
         <translation>パスワードが違います。%1 を開けません。</translation>
     </message>
+    <message>
+        <source>It is the backup&apos;s manifest, not a file.</source>
+        <translation>バックアップのマニフェストであり、ファイルではありません。</translation>
+    </message>
+    <message>
+        <source>The archive holds this name more than once; the first was restored.</source>
+        <translation>アーカイブにこの名前が複数あります。最初のものを復元しました。</translation>
+    </message>
 </context>
 <context>
     <name>ArchiveTreeModel</name>

@@ -335,10 +335,7 @@ void RestoreWindow::restoreAll()
 
 bool RestoreWindow::unlock(const QList<QByteArray> &selection)
 {
-    bool encrypted = false;
-    for (const ArchiveEntry &entry : m_restore->entries())
-        encrypted = encrypted || (entry.encrypted && ArchiveRestore::isSelected(entry.name, selection));
-    if (!encrypted)
+    if (!m_restore->isEncrypted(selection))
         return true;
     // The password that opened this archive before, else the project's.
     QByteArray candidate = m_passwordKnown ? m_password : m_source.password;

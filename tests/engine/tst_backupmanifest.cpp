@@ -1,4 +1,5 @@
 #include "engine/backupmanifest.h"
+#include "engine/entryname.h"
 #include "engine/pathlist.h"
 
 #include <QtTest>
@@ -16,6 +17,7 @@ private slots:
     void refusesDamagedText();
     void entryNameAvoidsUserFiles_data();
     void entryNameAvoidsUserFiles();
+    void forgetsWhatTheArchiveDidNotGet();
 };
 
 void TestBackupManifest::roundTrip()
@@ -133,6 +135,30 @@ void TestBackupManifest::entryNameAvoidsUserFiles()
     for (const QByteArray &file : files)
         listed.append(file);
     QCOMPARE(BackupManifest::entryName(listed), name);
+}
+
+// Files the archive did not get (named as reports name them, odd bytes
+// escaped) leave the manifest, so that the next backup stores them; files
+// held by an earlier archive stay.
+void TestBackupManifest::forgetsWhatTheArchiveDidNotGet()
+{
+    BackupManifest manifest;
+    const QList<QByteArray> paths = {"a.txt", "sub/caf\xe9.txt", "sub/line\nbreak", "held.txt",
+                                     "kept/b.txt"};
+    for (const QByteArray &path : paths) {
+        BackupManifest::Entry entry;
+        entry.path = path;
+        entry.stored = path != "held.txt";
+        manifest.entries << entry;
+    }
+    manifest.forgetUnsaved({EntryName::display("sub/caf\xe9.txt"),
+                            EntryName::display("sub/line\nbreak"),
+                            EntryName::display("held.txt"), QStringLiteral("kept\\b.txt"),
+                            QStringLiteral("not/listed.txt")});
+    QList<QByteArray> left;
+    for (const BackupManifest::Entry &entry : manifest.entries)
+        left << entry.path;
+    QCOMPARE(left, QList<QByteArray>({"a.txt", "held.txt"}));
 }
 
 QTEST_GUILESS_MAIN(TestBackupManifest)

@@ -146,6 +146,9 @@ void TestArchiveRestore::refusesHostileEntries_data()
         << ZipBytes::Entry{"/tmp/x.txt", "out"} << QStringLiteral("outside the target");
     QTest::newRow("zero byte in the name")
         << ZipBytes::Entry{QByteArray("a\0b", 3), "out"} << QStringLiteral("outside the target");
+    // The file the first entry gave is not replaced without a word.
+    QTest::newRow("a name given twice")
+        << ZipBytes::Entry{"before.txt", "second"} << QStringLiteral("more than once");
     QTest::newRow("link entry") << ZipBytes::Entry{"lnk", "../elsewhere", 0120777}
                                 << QStringLiteral("symbolic link");
     QTest::newRow("device entry") << ZipBytes::Entry{"dev", "", 0060644}
@@ -190,6 +193,7 @@ void TestArchiveRestore::refusesHostileEntries()
              qPrintable(report.notRestored.at(0).reason));
     QCOMPARE(report.restored, 2);
     QCOMPARE(collectTree(m_target).keys(), QList<QByteArray>({"after.txt", "before.txt"}));
+    QCOMPARE(collectTree(m_target).value("before.txt").content, QByteArray("before"));
     QCOMPARE(outside(), Tree());
 }
 
@@ -507,25 +511,42 @@ void TestArchiveRestore::selection_data()
 {
     QTest::addColumn<QList<QByteArray>>("selection");
     QTest::addColumn<QList<QByteArray>>("restored");
+    // Entries named as not restored.
+    QTest::addColumn<QList<QByteArray>>("named");
     QTest::newRow("all") << QList<QByteArray>()
-                         << QList<QByteArray>({"a.txt", "dir/x.txt", "dir/y/z.txt", "dirt.txt"});
-    QTest::newRow("one file") << QList<QByteArray>({"a.txt"}) << QList<QByteArray>({"a.txt"});
+                         << QList<QByteArray>({"a.txt", "dir/x.txt", "dir/y/z.txt", "dirt.txt"})
+                         << QList<QByteArray>();
+    // The backup's manifest is never written as a file; asked for by its
+    // own name, it is named as not restored.
+    QTest::newRow("the manifest by its name")
+        << QList<QByteArray>({".vaultwise/manifest"}) << QList<QByteArray>()
+        << QList<QByteArray>({".vaultwise/manifest"});
+    QTest::newRow("the manifest's folder")
+        << QList<QByteArray>({".vaultwise"}) << QList<QByteArray>() << QList<QByteArray>();
+    QTest::newRow("one file") << QList<QByteArray>({"a.txt"}) << QList<QByteArray>({"a.txt"})
+                              << QList<QByteArray>();
     QTest::newRow("a folder, not its namesakes")
-        << QList<QByteArray>({"dir"}) << QList<QByteArray>({"dir/x.txt", "dir/y/z.txt"});
+        << QList<QByteArray>({"dir"}) << QList<QByteArray>({"dir/x.txt", "dir/y/z.txt"})
+        << QList<QByteArray>();
     QTest::newRow("a folder with its slash")
-        << QList<QByteArray>({"dir/y/"}) << QList<QByteArray>({"dir/y/z.txt"});
+        << QList<QByteArray>({"dir/y/"}) << QList<QByteArray>({"dir/y/z.txt"})
+        << QList<QByteArray>();
     QTest::newRow("two") << QList<QByteArray>({"dirt.txt", "dir/y"})
-                         << QList<QByteArray>({"dir/y/z.txt", "dirt.txt"});
-    QTest::newRow("nothing matches") << QList<QByteArray>({"di"}) << QList<QByteArray>();
+                         << QList<QByteArray>({"dir/y/z.txt", "dirt.txt"})
+                         << QList<QByteArray>();
+    QTest::newRow("nothing matches")
+        << QList<QByteArray>({"di"}) << QList<QByteArray>() << QList<QByteArray>();
 }
 
 void TestArchiveRestore::selection()
 {
     QFETCH(QList<QByteArray>, selection);
     QFETCH(QList<QByteArray>, restored);
+    QFETCH(QList<QByteArray>, named);
     ZipBytes zip;
     for (const char *name : {"a.txt", "dir/x.txt", "dir/y/z.txt", "dirt.txt"})
         zip.add({name, name});
+    zip.add({".vaultwise/manifest", "Vaultwise manifest 1\ntype F\n"});
     QVERIFY(!writeArchive(zip).isEmpty());
     ArchiveRestore restore(m_archive);
     QString error;
@@ -537,6 +558,10 @@ void TestArchiveRestore::selection()
     QCOMPARE(restore.restore(request, nullptr, ArchiveRestore::Progress(), &report, &error),
              ArchiveRestore::Finished);
     QCOMPARE(collectTree(m_target).keys(), restored);
+    QList<QByteArray> notRestored;
+    for (const RestoreFailure &failure : report.notRestored)
+        notRestored << failure.name;
+    QCOMPARE(notRestored, named);
 }
 
 void TestArchiveRestore::unreadableArchive()
