@@ -9,12 +9,12 @@
 #include <QFile>
 #include <QThread>
 #include <cerrno>
-#include <system_error>
-#include <thread>
-#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -127,9 +127,8 @@ ArchivedFile ArchivePlan::file(int index) const
 {
     const PlannedEntry &entry = m_entries[size_t(index)];
     ArchivedFile file;
-    file.name = !m_lastEntryName.isNull() && size_t(index) + 1 == m_entries.size()
-                    ? m_lastEntryName
-                    : name(index);
+    file.name = !m_lastEntryName.isNull() && size_t(index) + 1 == m_entries.size() ? m_lastEntryName
+                                                                                   : name(index);
     file.size = entry.size;
     // Whole seconds, rounded down also before 1970.
     file.modified = entry.modifiedNs / 1000000000 - (entry.modifiedNs % 1000000000 < 0 ? 1 : 0);

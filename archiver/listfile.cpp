@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
-bool ListFile::read(const QString &path, ArchiveRequest::ListEncoding encoding,
-                    PathList *entries, QString *error)
+bool ListFile::read(const QString &path, ArchiveRequest::ListEncoding encoding, PathList *entries,
+                    QString *error)
 {
     entries->clear();
     QFile file(path);
@@ -36,8 +36,8 @@ QByteArrayView unquoted(QByteArrayView line)
 
 } // namespace
 
-bool ListFile::parse(QByteArrayView bytes, ArchiveRequest::ListEncoding encoding,
-                     PathList *entries, QString *error)
+bool ListFile::parse(QByteArrayView bytes, ArchiveRequest::ListEncoding encoding, PathList *entries,
+                     QString *error)
 {
     const bool text = encoding != ArchiveRequest::ListEncoding::Bytes;
     QStringDecoder decoder;

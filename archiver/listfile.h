@@ -17,8 +17,8 @@ public:
     // The entries as file name bytes with "/" separators, in file order;
     // empty lines are skipped. False with an error text when the file cannot
     // be read or decoded.
-    static bool read(const QString &path, ArchiveRequest::ListEncoding encoding,
-                     PathList *entries, QString *error);
+    static bool read(const QString &path, ArchiveRequest::ListEncoding encoding, PathList *entries,
+                     QString *error);
     // The entries of the list's bytes.
     static bool parse(QByteArrayView bytes, ArchiveRequest::ListEncoding encoding,
                       PathList *entries, QString *error);

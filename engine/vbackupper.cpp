@@ -372,8 +372,7 @@ bool VBackupper::verifyAndName(HArchiver &archiver, const QString &writtenPath)
     return true;
 }
 
-VBackupper::ListEncoding VBackupper::listEncoding(const PathList &list,
-                                                  const QString &command)
+VBackupper::ListEncoding VBackupper::listEncoding(const PathList &list, const QString &command)
 {
     // Printable ASCII without a backslash fits every text list; only other
     // names are examined as text.
@@ -396,8 +395,7 @@ VBackupper::ListEncoding VBackupper::listEncoding(const PathList &list,
     return shiftJis ? ListEncoding::ShiftJis : ListEncoding::Utf8;
 }
 
-bool VBackupper::writeList(TemporaryFile &file, const PathList &list,
-                           ListEncoding encoding) const
+bool VBackupper::writeList(TemporaryFile &file, const PathList &list, ListEncoding encoding) const
 {
     bool written = true;
     QByteArray line;

@@ -74,8 +74,8 @@ void ParallelRestore::work(zipreader *reader)
         if (entry->index != m_entries.at(ticket))
             continue;
         ArchiveEntry shown;
-        shown.name = QByteArray(reinterpret_cast<const char *>(entry->name),
-                                qsizetype(entry->name_length));
+        shown.name =
+            QByteArray(reinterpret_cast<const char *>(entry->name), qsizetype(entry->name_length));
         shown.utf8 = entry->utf8 != 0;
         shown.size = qint64(entry->uncompressed_size);
         const RestoreTarget::Progress written = [this, &shown](qint64 bytes) {

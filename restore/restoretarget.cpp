@@ -253,7 +253,8 @@ RestoreTarget::Outcome RestoreTarget::writeFile(zipreader *reader, const zipread
                                                 QString *reason)
 {
     ExistingFile info;
-    info.name = QByteArray(reinterpret_cast<const char *>(entry->name), qsizetype(entry->name_length));
+    info.name =
+        QByteArray(reinterpret_cast<const char *>(entry->name), qsizetype(entry->name_length));
     info.entrySize = qint64(entry->uncompressed_size);
     info.entryModified = safeextract_entry_time(entry);
     {
@@ -331,18 +332,16 @@ RestoreTarget::Outcome RestoreTarget::commit(Pending *pending, QString *reason)
     }
     QByteArray name;
     bool replace = false;
-    Outcome outcome =
-        finalName(pending->m_parent, pending->m_base, pending->m_entry, true, &name, &replace,
-                  reason);
+    Outcome outcome = finalName(pending->m_parent, pending->m_base, pending->m_entry, true, &name,
+                                &replace, reason);
     if (outcome == Restored) {
         // Without replacing, a file that appeared in the meantime is kept.
         // (Also on file systems without RENAME_NOREPLACE, such as FAT.)
         const int parent = pending->m_parent;
         const char *temporary = pending->m_temporary.constData();
-        const bool renamed =
-            replace ? ::renameat(parent, temporary, parent, name.constData()) == 0
-                    : RunLeftovers::renameWithoutReplacingAt(parent, temporary, parent,
-                                                             name.constData());
+        const bool renamed = replace ? ::renameat(parent, temporary, parent, name.constData()) == 0
+                                     : RunLeftovers::renameWithoutReplacingAt(
+                                           parent, temporary, parent, name.constData());
         if (renamed) {
             pending->clear();
             return Restored;

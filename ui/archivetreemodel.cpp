@@ -69,10 +69,9 @@ void ArchiveTreeModel::setEntries(const QList<ArchiveEntry> &entries)
         if (name.isEmpty())
             continue;
         const QString modified =
-            entry.modified > 0
-                ? locale.toString(QDateTime::fromSecsSinceEpoch(entry.modified),
-                                  QLocale::ShortFormat)
-                : QString();
+            entry.modified > 0 ? locale.toString(QDateTime::fromSecsSinceEpoch(entry.modified),
+                                                 QLocale::ShortFormat)
+                               : QString();
         if (entry.folder) {
             if (!name.endsWith('/'))
                 name += '/';
@@ -85,7 +84,8 @@ void ArchiveTreeModel::setEntries(const QList<ArchiveEntry> &entries)
         }
         const qsizetype slash = name.lastIndexOf('/');
         QStandardItem *parent = folderItem(name.left(slash + 1), entry.utf8);
-        const QList<QStandardItem *> row = makeRow(segmentText(name.mid(slash + 1), entry.utf8), name, false);
+        const QList<QStandardItem *> row =
+            makeRow(segmentText(name.mid(slash + 1), entry.utf8), name, false);
         row.at(SizeColumn)->setText(locale.formattedDataSize(entry.size));
         row.at(SizeColumn)->setData(entry.size, Qt::UserRole);
         row.at(SizeColumn)->setData(entry.size, SortRole);

@@ -98,5 +98,6 @@ void HistoryWindow::onCurrentRowChanged()
 {
     const BackupRun *run = m_model->run(m_runView->currentIndex().row());
     m_details->setPlainText(run ? HistoryText::details(*run) : QString());
-    m_restore->setEnabled(run && !run->archivePath.isEmpty() && QFileInfo::exists(run->archivePath));
+    m_restore->setEnabled(run && !run->archivePath.isEmpty() &&
+                          QFileInfo::exists(run->archivePath));
 }

@@ -111,8 +111,8 @@ RestoreWindow::RestoreWindow(const RestoreSource &source, Prompter *prompter,
     folderRow->addWidget(m_folder, 1);
     folderRow->addWidget(m_browseFolder);
     m_existing->setObjectName(QStringLiteral("cmbExisting"));
-    m_existing->addItems({tr("Ask for each file"), tr("Skip them"),
-                          tr("Overwrite only if older"), tr("Keep both (the restored one renamed)")});
+    m_existing->addItems({tr("Ask for each file"), tr("Skip them"), tr("Overwrite only if older"),
+                          tr("Keep both (the restored one renamed)")});
     auto *existingRow = new QHBoxLayout;
     auto *existingLabel = new QLabel(tr("&Existing files:"));
     existingLabel->setBuddy(m_existing);
@@ -259,11 +259,10 @@ void RestoreWindow::onArchiveChosen(int index)
 
 void RestoreWindow::onPickArchive()
 {
-    const QString start = m_archivePath.isEmpty() ? m_source.backupFolder
-                                                   : QFileInfo(m_archivePath).absolutePath();
-    const QString path = m_prompter->openFileName(
-        this, tr("Open archive"), start,
-        tr("Archives (*.zip *.exe);;All files (*)"));
+    const QString start =
+        m_archivePath.isEmpty() ? m_source.backupFolder : QFileInfo(m_archivePath).absolutePath();
+    const QString path = m_prompter->openFileName(this, tr("Open archive"), start,
+                                                  tr("Archives (*.zip *.exe);;All files (*)"));
     if (!path.isEmpty())
         openArchive(path);
 }
@@ -318,8 +317,8 @@ void RestoreWindow::updateButtons()
 void RestoreWindow::restoreSelected()
 {
     QList<QByteArray> selection;
-    for (const QModelIndex &index : m_tree->selectionModel()->selectedRows(
-             ArchiveTreeModel::NameColumn)) {
+    for (const QModelIndex &index :
+         m_tree->selectionModel()->selectedRows(ArchiveTreeModel::NameColumn)) {
         const QByteArray name = ArchiveTreeModel::entryName(m_filterModel->mapToSource(index));
         if (!name.isEmpty())
             selection << name;
@@ -419,9 +418,8 @@ void RestoreWindow::start(const QList<QByteArray> &selection)
 
     // Called on the workers, one call at a time: the total of what each
     // entry has written so far.
-    auto progress = [this, total = qint64(0),
-                     written = QHash<QByteArray, qint64>()](const ArchiveEntry &entry,
-                                                            qint64 bytes) mutable {
+    auto progress = [this, total = qint64(0), written = QHash<QByteArray, qint64>()](
+                        const ArchiveEntry &entry, qint64 bytes) mutable {
         qint64 &known = written[entry.name];
         total += bytes - known;
         known = bytes;
@@ -453,16 +451,16 @@ ExistingDecision RestoreWindow::askExisting(const ExistingFile &file)
     };
     ArchiveEntry entry;
     entry.name = file.name;
-    const QString details = tr("In the folder: %1\nIn the backup: %2")
-                                .arg(describe(file.size, file.modified),
-                                     describe(file.entrySize, file.entryModified));
-    const QMessageBox::StandardButton answer = m_prompter->message(
-        this, QMessageBox::Question, tr("File exists"),
-        tr("%1 already exists. Replace it with the file from the backup?")
-            .arg(QDir::toNativeSeparators(entry.displayName())),
-        QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll |
-            QMessageBox::Cancel,
-        QMessageBox::No, details);
+    const QString details =
+        tr("In the folder: %1\nIn the backup: %2")
+            .arg(describe(file.size, file.modified), describe(file.entrySize, file.entryModified));
+    const QMessageBox::StandardButton answer =
+        m_prompter->message(this, QMessageBox::Question, tr("File exists"),
+                            tr("%1 already exists. Replace it with the file from the backup?")
+                                .arg(QDir::toNativeSeparators(entry.displayName())),
+                            QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No |
+                                QMessageBox::NoToAll | QMessageBox::Cancel,
+                            QMessageBox::No, details);
     switch (answer) {
     case QMessageBox::Yes:
         return {ExistingFiles::Overwrite, false};
@@ -493,9 +491,9 @@ void RestoreWindow::showProgress()
         current = m_current;
     }
     const QLocale locale;
-    m_status->setText(tr("Restoring %1 (%2 of %3)")
-                          .arg(current, locale.formattedDataSize(done),
-                               locale.formattedDataSize(m_bytesTotal)));
+    m_status->setText(
+        tr("Restoring %1 (%2 of %3)")
+            .arg(current, locale.formattedDataSize(done), locale.formattedDataSize(m_bytesTotal)));
 }
 
 void RestoreWindow::onFinished()
@@ -515,18 +513,17 @@ void RestoreWindow::onFinished()
         m_progress->setValue(0);
         m_status->setText(m_error);
         if (!closing)
-            m_prompter->message(this, QMessageBox::Warning, tr("Restore"), m_error,
-                                QMessageBox::Ok, QMessageBox::Ok);
+            m_prompter->message(this, QMessageBox::Warning, tr("Restore"), m_error, QMessageBox::Ok,
+                                QMessageBox::Ok);
     } else if (m_report.cancelled) {
         m_status->setText(tr("Cancelled: %1 files restored; the file being written was removed.")
                               .arg(m_report.restored));
     } else {
         m_progress->setValue(kProgressSteps);
-        m_status->setText(lines.isEmpty()
-                              ? tr("%1 files restored.").arg(m_report.restored)
-                              : tr("%1 files restored, %2 not restored (listed below).")
-                                    .arg(m_report.restored)
-                                    .arg(lines.size()));
+        m_status->setText(lines.isEmpty() ? tr("%1 files restored.").arg(m_report.restored)
+                                          : tr("%1 files restored, %2 not restored (listed below).")
+                                                .arg(m_report.restored)
+                                                .arg(lines.size()));
     }
     updateButtons();
     emit restoreEnded();

@@ -292,9 +292,9 @@ void TestSilentBackup::historyOfSilentRuns()
     // The archiver's report names the archive by the name it was given after
     // the read-back, not the work name it was written under.
     const QString report = done.value(QStringLiteral("report")).toString();
-    QVERIFY2(report.contains(QStringLiteral("Archive: ") + m_backup +
-                             QStringLiteral("/Daily05.zip\n")),
-             qPrintable(report));
+    QVERIFY2(
+        report.contains(QStringLiteral("Archive: ") + m_backup + QStringLiteral("/Daily05.zip\n")),
+        qPrintable(report));
     QVERIFY2(!report.contains(QStringLiteral(".vw-")), qPrintable(report));
 }
 

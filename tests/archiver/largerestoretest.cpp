@@ -65,7 +65,9 @@ void LargeRestoreTest::entryBeyondFourGigabytesComesBack()
 
     // The restore is the only child this test waited for: its peak memory
     // stays far below the entry's size (the archive is streamed).
-    struct rusage usage{};
+    struct rusage usage
+    {
+    };
     QCOMPARE(::getrusage(RUSAGE_CHILDREN, &usage), 0);
     const qint64 peakKiB = usage.ru_maxrss;
     qInfo("peak memory of the restore: %lld KiB", peakKiB);

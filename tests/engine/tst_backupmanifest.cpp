@@ -152,9 +152,8 @@ void TestBackupManifest::forgetsWhatTheArchiveDidNotGet()
         manifest.entries << entry;
     }
     manifest.forgetUnsaved({EntryName::display("sub/caf\xe9.txt"),
-                            EntryName::display("sub/line\nbreak"),
-                            EntryName::display("held.txt"), QStringLiteral("kept\\b.txt"),
-                            QStringLiteral("not/listed.txt")});
+                            EntryName::display("sub/line\nbreak"), EntryName::display("held.txt"),
+                            QStringLiteral("kept\\b.txt"), QStringLiteral("not/listed.txt")});
     QList<QByteArray> left;
     for (const BackupManifest::Entry &entry : manifest.entries)
         left << entry.path;

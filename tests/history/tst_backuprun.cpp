@@ -30,8 +30,7 @@ void TestBackupRun::outcomeNames()
     QFETCH(RunOutcome, outcome);
     QFETCH(QString, name);
     QCOMPARE(outcomeName(outcome), name);
-    RunOutcome read =
-        outcome == RunOutcome::Failed ? RunOutcome::Success : RunOutcome::Failed;
+    RunOutcome read = outcome == RunOutcome::Failed ? RunOutcome::Success : RunOutcome::Failed;
     QVERIFY(outcomeFromName(name, &read));
     QCOMPARE(read, outcome);
 }

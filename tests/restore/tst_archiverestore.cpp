@@ -305,14 +305,14 @@ void TestArchiveRestore::askedAboutExistingFiles_data()
     QTest::newRow("one answer each")
         << QList<int>({int(ExistingFiles::Overwrite), int(ExistingFiles::Skip),
                        int(ExistingFiles::Rename)})
-        << all << QList<QByteArray>({"a.txt", "b.txt", "c (1).txt", "c.txt"})
-        << QByteArray("Abc") << false;
+        << all << QList<QByteArray>({"a.txt", "b.txt", "c (1).txt", "c.txt"}) << QByteArray("Abc")
+        << false;
     QTest::newRow("apply to all after the first")
         << QList<int>({int(ExistingFiles::Skip), 10 + int(ExistingFiles::Overwrite)})
         << QList<QByteArray>({"a.txt", "b.txt"}) << all << QByteArray("aBC") << false;
-    QTest::newRow("skip all at once") << QList<int>({10 + int(ExistingFiles::Skip)})
-                                      << QList<QByteArray>({"a.txt"}) << all
-                                      << QByteArray("abc") << false;
+    QTest::newRow("skip all at once")
+        << QList<int>({10 + int(ExistingFiles::Skip)}) << QList<QByteArray>({"a.txt"}) << all
+        << QByteArray("abc") << false;
     QTest::newRow("older for all: only the older file")
         << QList<int>({10 + int(ExistingFiles::Older)}) << QList<QByteArray>({"a.txt"}) << all
         << QByteArray("aBc") << false;
@@ -532,8 +532,7 @@ void TestArchiveRestore::selection_data()
         << QList<QByteArray>({"dir/y/"}) << QList<QByteArray>({"dir/y/z.txt"})
         << QList<QByteArray>();
     QTest::newRow("two") << QList<QByteArray>({"dirt.txt", "dir/y"})
-                         << QList<QByteArray>({"dir/y/z.txt", "dirt.txt"})
-                         << QList<QByteArray>();
+                         << QList<QByteArray>({"dir/y/z.txt", "dirt.txt"}) << QList<QByteArray>();
     QTest::newRow("nothing matches")
         << QList<QByteArray>({"di"}) << QList<QByteArray>() << QList<QByteArray>();
 }

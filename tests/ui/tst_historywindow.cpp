@@ -127,8 +127,8 @@ void TestHistoryWindow::outcomeColours()
     const QColor colour = index.data(Qt::ForegroundRole).value<QColor>();
     QCOMPARE(colour, HistoryModel::outcomeColor(outcome));
     QVERIFY(colour != window->palette().color(QPalette::Text));
-    for (RunOutcome another : {RunOutcome::Success, RunOutcome::Incomplete,
-                                  RunOutcome::Failed, RunOutcome::Cancelled}) {
+    for (RunOutcome another :
+         {RunOutcome::Success, RunOutcome::Incomplete, RunOutcome::Failed, RunOutcome::Cancelled}) {
         if (another != outcome)
             QVERIFY(HistoryModel::outcomeColor(another) != colour);
     }

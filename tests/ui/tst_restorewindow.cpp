@@ -51,7 +51,7 @@ private:
     QModelIndex rowOf(RestoreWindow &window, const QByteArray &name) const;
     // Selects the named rows and presses `button`; waits for the restore.
     bool restore(RestoreWindow &window, const QList<QByteArray> &names, const char *button);
-    template<typename T> T *child(RestoreWindow &window, const char *name) const
+    template <typename T> T *child(RestoreWindow &window, const char *name) const
     {
         return window.findChild<T *>(QLatin1String(name));
     }
@@ -131,9 +131,8 @@ std::unique_ptr<RestoreWindow> TestRestoreWindow::openWindow(const QStringList &
 QModelIndex TestRestoreWindow::rowOf(RestoreWindow &window, const QByteArray &name) const
 {
     QAbstractItemModel *model = child<QTreeView>(window, "viewEntries")->model();
-    const QModelIndexList found =
-        model->match(model->index(0, 0), ArchiveTreeModel::EntryNameRole, name, 1,
-                     Qt::MatchExactly | Qt::MatchRecursive);
+    const QModelIndexList found = model->match(model->index(0, 0), ArchiveTreeModel::EntryNameRole,
+                                               name, 1, Qt::MatchExactly | Qt::MatchRecursive);
     return found.value(0);
 }
 
@@ -146,8 +145,8 @@ bool TestRestoreWindow::restore(RestoreWindow &window, const QList<QByteArray> &
         const QModelIndex index = rowOf(window, name);
         if (!index.isValid())
             return false;
-        view->selectionModel()->select(index, QItemSelectionModel::Select |
-                                                  QItemSelectionModel::Rows);
+        view->selectionModel()->select(index,
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     QSignalSpy ended(&window, &RestoreWindow::restoreEnded);
     auto *press = child<QPushButton>(window, button);
@@ -177,15 +176,15 @@ void TestRestoreWindow::showsEntriesAsATree()
     for (int row = 0; row < shown->rowCount(docs); ++row)
         inDocs << shown->index(row, 0, docs).data().toString();
     QCOMPARE(inDocs, QStringList({QStringLiteral("sub"), QStringLiteral("a.txt")}));
-    const QModelIndex b = model->match(model->index(0, 0), ArchiveTreeModel::EntryNameRole, kB,
-                                       1, Qt::MatchExactly | Qt::MatchRecursive)
+    const QModelIndex b = model
+                              ->match(model->index(0, 0), ArchiveTreeModel::EntryNameRole, kB, 1,
+                                      Qt::MatchExactly | Qt::MatchRecursive)
                               .value(0);
     QVERIFY(b.isValid());
     QCOMPARE(b.data().toString(), QStringLiteral("b.txt"));
     QCOMPARE(b.parent().data().toString(), QStringLiteral("sub"));
     QCOMPARE(b.parent().parent().data().toString(), QStringLiteral("docs"));
-    QCOMPARE(b.siblingAtColumn(ArchiveTreeModel::SizeColumn).data(Qt::UserRole).toLongLong(),
-             5000);
+    QCOMPARE(b.siblingAtColumn(ArchiveTreeModel::SizeColumn).data(Qt::UserRole).toLongLong(), 5000);
     QCOMPARE(b.siblingAtColumn(ArchiveTreeModel::SizeColumn).data().toString(),
              QLocale().formattedDataSize(5000));
     QCOMPARE(b.siblingAtColumn(ArchiveTreeModel::ModifiedColumn).data().toString(),
@@ -197,9 +196,9 @@ void TestRestoreWindow::filterKeepsMatchesAndTheirFolders_data()
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QList<QByteArray>>("shown");
     QTest::addColumn<QList<QByteArray>>("hidden");
-    QTest::newRow("a file deep down") << QStringLiteral("B.TX")
-                                      << QList<QByteArray>({"docs/", "docs/sub/", kB})
-                                      << QList<QByteArray>({kTop, kA});
+    QTest::newRow("a file deep down")
+        << QStringLiteral("B.TX") << QList<QByteArray>({"docs/", "docs/sub/", kB})
+        << QList<QByteArray>({kTop, kA});
     QTest::newRow("a folder shows with its matching files only")
         << QStringLiteral("sub") << QList<QByteArray>({"docs/", "docs/sub/"})
         << QList<QByteArray>({kTop, kA});
@@ -256,7 +255,8 @@ void TestRestoreWindow::restoresSelectionOrAll()
     } else {
         QVERIFY(child<QRadioButton>(*window, "radioOriginal")->isChecked());
     }
-    QVERIFY(restore(*window, selection, selection.isEmpty() ? "btnRestoreAll" : "btnRestoreSelected"));
+    QVERIFY(
+        restore(*window, selection, selection.isEmpty() ? "btnRestoreAll" : "btnRestoreSelected"));
     QCOMPARE(window->lastReport().restored, restored.size());
     QVERIFY(window->lastReport().notRestored.isEmpty());
     const Tree got = collectTree(toOriginal ? m_root : m_other);
@@ -325,9 +325,8 @@ void TestRestoreWindow::encryptedArchive()
         QCOMPARE(got, before);
     } else {
         QVERIFY(got.isEmpty());
-        QVERIFY(!QFileInfo::exists(m_other) || QDir(m_other).isEmpty(QDir::AllEntries |
-                                                                      QDir::NoDotAndDotDot |
-                                                                      QDir::Hidden));
+        QVERIFY(!QFileInfo::exists(m_other) ||
+                QDir(m_other).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
     }
 }
 
@@ -349,10 +348,8 @@ void TestRestoreWindow::askAboutExistingFiles_data()
         << QList<int>({QMessageBox::Yes, QMessageBox::No, QMessageBox::Yes}) << 3
         << QByteArray("101") << false;
     QTest::newRow("yes, then no to all")
-        << QList<int>({QMessageBox::Yes, QMessageBox::NoToAll}) << 2 << QByteArray("100")
-        << false;
-    QTest::newRow("cancel") << QList<int>({QMessageBox::Cancel}) << 1 << QByteArray("000")
-                            << true;
+        << QList<int>({QMessageBox::Yes, QMessageBox::NoToAll}) << 2 << QByteArray("100") << false;
+    QTest::newRow("cancel") << QList<int>({QMessageBox::Cancel}) << 1 << QByteArray("000") << true;
 }
 
 void TestRestoreWindow::askAboutExistingFiles()

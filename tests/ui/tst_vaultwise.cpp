@@ -246,8 +246,8 @@ void TestVaultwise::formActions_data()
          "Tool/history.png"},
         {"actionRestore", "Restore...(&R)", "Get files back from a backup", "",
          "Project/restore.png"},
-        {"actionSchedule", "Sche&dule...",
-         "Back this project up on a schedule, without the window", "", "Tool/schedule.png"},
+        {"actionSchedule", "Sche&dule...", "Back this project up on a schedule, without the window",
+         "", "Tool/schedule.png"},
         {"actionHelp", "Help(&H)", "View help", "F1", "Help/help_index.png"},
         {"actionAbout", "About(&A)", "About this application", "", "vaultwise-64px.png"},
     };
