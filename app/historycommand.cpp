@@ -1,8 +1,8 @@
 #include "app/historycommand.h"
 
-#include "app/projectname.h"
 #include "history/backuphistory.h"
 #include "history/historytext.h"
+#include "project/projectname.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "app/silentprocess.h"
 
-#include "app/projectname.h"
 #include "app/silentcommand.h"
 #include "engine/projectbackup.h"
 #include "platform/desktopnotifier.h"
+#include "project/projectname.h"
 #include "project/vproject.h"
 #include "settings/vsettings.h"
 

@@ -7,7 +7,6 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileInfo>
 #include <QSessionManager>
 #include <QUrl>
 
@@ -48,22 +47,12 @@ private:
     VaultwiseApplication *m_application;
 };
 #endif
-
-// A data sub-folder, created (one level) when nothing exists at its path.
-QString dataSubFolder(const QString &name)
-{
-    Platform *platform = Platform::instance();
-    const QString path =
-        platform->makePath(QString(), platform->applicationDataFolder(), name, QString());
-    if (!QFileInfo::exists(path))
-        QDir().mkdir(path);
-    return path;
-}
 } // namespace
 
 VaultwiseApplication::VaultwiseApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     g_application = this;
+    IApplication::setInstance(this);
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     Platform *platform = Platform::instance();
     const QString settingsPath = platform->makePath(QString(), platform->applicationDataFolder(),
@@ -83,6 +72,8 @@ VaultwiseApplication::VaultwiseApplication(int &argc, char **argv) : QApplicatio
 VaultwiseApplication::~VaultwiseApplication()
 {
     delete m_settings;
+    if (IApplication::instance() == this)
+        IApplication::setInstance(nullptr);
     if (g_application == this)
         g_application = nullptr;
 }
@@ -186,31 +177,4 @@ QUrl VaultwiseApplication::helpAddress(const QString &page, const QString &fragm
 bool VaultwiseApplication::openHelp(const QString &page, const QString &fragment)
 {
     return QDesktopServices::openUrl(helpAddress(page, fragment));
-}
-
-QString VaultwiseApplication::templatesFolder()
-{
-    return dataSubFolder(QStringLiteral("Templates"));
-}
-
-QString VaultwiseApplication::projectsFolder()
-{
-    return dataSubFolder(QStringLiteral("Projects"));
-}
-
-QString VaultwiseApplication::backupsFolder()
-{
-    return dataSubFolder(QStringLiteral("Backup"));
-}
-
-QStringList VaultwiseApplication::splitList(const QString &text)
-{
-    if (text.isEmpty())
-        return QStringList();
-    return text.split(QLatin1Char(','), Qt::KeepEmptyParts);
-}
-
-QString VaultwiseApplication::joinList(const QStringList &list)
-{
-    return list.join(QLatin1Char(','));
 }

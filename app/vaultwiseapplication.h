@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/datafolders.h"
+#include "platform/iapplication.h"
+#include "project/commalist.h"
+
 #include <QApplication>
 #include <QStringList>
 #include <QUrl>
@@ -12,8 +16,9 @@ class VSettings;
 
 // The application object: creates and owns the settings, registers the main
 // window, turns the system's close and end-of-session requests into two
-// signals, and offers the static services the rest of the program uses.
-class VaultwiseApplication final : public QApplication
+// signals, and offers the static services the rest of the program uses. It
+// registers itself as the core's IApplication while it lives.
+class VaultwiseApplication final : public QApplication, public IApplication
 {
     Q_OBJECT
 public:
@@ -40,10 +45,11 @@ public:
     // Start-up sets it with the translation it installs.
     static void setHelpLanguage(const QString &language);
 
-    // The data sub-folders "Templates", "Projects", "Backup", created when missing.
-    static QString templatesFolder();
-    static QString projectsFolder();
-    static QString backupsFolder();
+    // The data sub-folders "Templates", "Projects", "Backup", created when
+    // missing (DataFolders).
+    static QString templatesFolder() { return DataFolders::templatesFolder(); }
+    static QString projectsFolder() { return DataFolders::projectsFolder(); }
+    static QString backupsFolder() { return DataFolders::backupsFolder(); }
 
     // The Windows messages the application answers for the main window.
     enum WindowMessage : quint32
@@ -59,10 +65,13 @@ public:
     // (wParam non-zero) announces SysClose without asking.
     bool handleWindowMessage(WId window, quint32 message, quintptr wParam);
 
-    // Comma text <-> list: empty items kept, nothing trimmed, and
-    // joinList(splitList(t)) == t for every t.
-    static QStringList splitList(const QString &text);
-    static QString joinList(const QStringList &list);
+    // Comma text <-> list (CommaList): empty items kept, nothing trimmed,
+    // and joinList(splitList(t)) == t for every t.
+    static QStringList splitList(const QString &text) { return CommaList::split(text); }
+    static QString joinList(const QStringList &list) { return CommaList::join(list); }
+
+    // IApplication: the registered main window's handle.
+    WId mainWindowId() const override { return m_mainWindowHandle; }
 
 signals:
     void SysCloseQuery(long *result);

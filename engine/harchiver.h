@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QWidget>
 #include <QtGlobal>
+#include <QtGui/qwindowdefs.h>
 #include <cwchar>
 
 // An archiver that takes one command line in the style of a command-line

@@ -9,7 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QWidget>
+#include <QtGui/qwindowdefs.h>
 #include <cstddef>
 
 class HArchiver;

@@ -1,6 +1,6 @@
 #include "project/projectrecord.h"
 
-#include "app/vaultwiseapplication.h"
+#include "project/commalist.h"
 
 bool ProjectInfo::operator==(const ProjectInfo &other) const
 {
@@ -56,10 +56,10 @@ void ProjectRecord::copyValues(const ProjectRecord &other)
 
 void ProjectRecord::rebuildLists()
 {
-    excludeList = VaultwiseApplication::splitList(rule.Excludes);
-    excludeFolderList = VaultwiseApplication::splitList(rule.ExcludeFolders);
-    includeFolderList = VaultwiseApplication::splitList(rule.IncludeFolders);
-    includeList = VaultwiseApplication::splitList(rule.Includes);
+    excludeList = CommaList::split(rule.Excludes);
+    excludeFolderList = CommaList::split(rule.ExcludeFolders);
+    includeFolderList = CommaList::split(rule.IncludeFolders);
+    includeList = CommaList::split(rule.Includes);
 }
 
 bool ProjectRecord::operator==(const ProjectRecord &other) const

@@ -1,8 +1,9 @@
 #include "project/vproject.h"
 
-#include "app/vaultwiseapplication.h"
 #include "engine/vbackupper.h"
+#include "platform/iapplication.h"
 #include "platform/platform.h"
+#include "project/commalist.h"
 #include "project/hfilenaming.h"
 #include "project/projectfile.h"
 #include "project/ruletemplate.h"
@@ -266,7 +267,7 @@ bool VProject::editRule(RuleKind kind, bool add, const QFileInfo &info, const QS
         list->append(rule);
     else
         list->removeOne(rule);
-    *text = VaultwiseApplication::joinList(*list);
+    *text = CommaList::join(*list);
     markModified();
     m_statusCache.clear();
     m_matcher.setRules(m_record);
@@ -323,7 +324,7 @@ QString VProject::fileNameOfProject() const
 
 int VProject::backup(const QString &archivePath)
 {
-    VBackupper backupper(this, VaultwiseApplication::mainWindowHandle(), archivePath);
+    VBackupper backupper(this, IApplication::registeredMainWindowId(), archivePath);
     backupper.setArchiverLibrary(m_archiverLibrary);
     connect(&backupper, &VBackupper::onProgress, this, &VProject::onProgress);
     backupper.run();

@@ -1,12 +1,9 @@
 #include "settings/vsettings.h"
 
-#include "app/vaultwiseapplication.h"
+#include "platform/datafolders.h"
 #include "platform/platform.h"
 
 #include <QFile>
-#include <QMainWindow>
-#include <QToolBar>
-#include <QTreeView>
 
 namespace {
 VSettings *g_instance = nullptr;
@@ -96,8 +93,8 @@ bool VSettings::save()
 
 bool VSettings::loadOptions()
 {
-    const QString templates = VaultwiseApplication::templatesFolder();
-    const QString projects = VaultwiseApplication::projectsFolder();
+    const QString templates = DataFolders::templatesFolder();
+    const QString projects = DataFolders::projectsFolder();
     // A language that is not a number keeps the default rather than turning
     // the interface Japanese (0).
     bool isNumber = false;
@@ -146,58 +143,30 @@ bool VSettings::saveColors()
     return true;
 }
 
-bool VSettings::restoreWindow(QMainWindow *window)
+QByteArray VSettings::windowGeometry() const
 {
-    if (!window)
-        return false;
-    if (fileExists()) {
-        window->restoreGeometry(m_store.byteArrayValue(kMainWindow, QStringLiteral("geometry")));
-        window->restoreState(m_store.byteArrayValue(kMainWindow, QStringLiteral("windowState")), 0);
-        return true;
-    }
-    // First start: only the backup and root folder tool bars are shown.
-    const char *const shown[] = {"toolBarBackup", "toolBarRoot"};
-    const char *const hidden[] = {"toolBarProject", "toolBarEdit", "toolBarTool", "toolBarElse"};
-    for (const char *name : shown) {
-        if (auto *bar = window->findChild<QToolBar *>(QLatin1String(name)))
-            bar->setVisible(true);
-    }
-    for (const char *name : hidden) {
-        if (auto *bar = window->findChild<QToolBar *>(QLatin1String(name)))
-            bar->setVisible(false);
-    }
-    return true;
+    return m_store.byteArrayValue(kMainWindow, QStringLiteral("geometry"));
 }
 
-bool VSettings::saveWindow(QMainWindow *window)
+QByteArray VSettings::windowState() const
 {
-    if (!window)
-        return false;
-    m_store.setByteArray(kMainWindow, QStringLiteral("geometry"), window->saveGeometry());
-    m_store.setByteArray(kMainWindow, QStringLiteral("windowState"), window->saveState(0));
-    return true;
+    return m_store.byteArrayValue(kMainWindow, QStringLiteral("windowState"));
 }
 
-bool VSettings::restoreColumns(QTreeView *view, int count)
+void VSettings::setWindowLayout(const QByteArray &geometry, const QByteArray &state)
 {
-    if (!view)
-        return false;
-    if (!fileExists()) {
-        view->setColumnWidth(0, view->width() / 2);
-        return true;
-    }
-    for (int i = 0; i < count; ++i)
-        view->setColumnWidth(i, m_store.intValue(kMainWindow, columnKey(i), 50));
-    return true;
+    m_store.setByteArray(kMainWindow, QStringLiteral("geometry"), geometry);
+    m_store.setByteArray(kMainWindow, QStringLiteral("windowState"), state);
 }
 
-bool VSettings::saveColumns(QTreeView *view, int count)
+int VSettings::columnWidth(int column, int missing) const
 {
-    if (!view)
-        return false;
-    for (int i = 0; i < count; ++i)
-        m_store.setInt(kMainWindow, columnKey(i), view->columnWidth(i));
-    return true;
+    return m_store.intValue(kMainWindow, columnKey(column), missing);
+}
+
+void VSettings::setColumnWidth(int column, int width)
+{
+    m_store.setInt(kMainWindow, columnKey(column), width);
 }
 
 SettingsData VSettings::defaults() const
@@ -206,9 +175,9 @@ SettingsData VSettings::defaults() const
     d.language = defaultLanguage();
     d.loadPrevProject = true;
     d.prevProjectFile = m_data.prevProjectFile;
-    d.defaultProjectsFolder = VaultwiseApplication::projectsFolder();
+    d.defaultProjectsFolder = DataFolders::projectsFolder();
     d.defaultBackupFolder.clear();
-    d.templateFolder = VaultwiseApplication::templatesFolder();
+    d.templateFolder = DataFolders::templatesFolder();
     d.defaultTemplateFile = m_data.defaultTemplateFile;
     for (const ColorKey &c : kColorKeys)
         d.*c.field = QColor::fromString(QLatin1String(c.defaultName));

@@ -6,9 +6,6 @@
 #include <QObject>
 #include <QString>
 
-class QMainWindow;
-class QTreeView;
-
 // The program-wide options and colours; the settings dialog copies the whole
 // record and hands it back.
 struct SettingsData
@@ -52,10 +49,19 @@ public:
     bool loadColors();
     bool saveColors();
 
-    bool restoreWindow(QMainWindow *window);
-    bool saveWindow(QMainWindow *window);
-    bool restoreColumns(QTreeView *view, int count);
-    bool saveColumns(QTreeView *view, int count);
+    // True when the settings file exists: on the first start it does not,
+    // and the main window keeps its first-start layout.
+    bool fileExists() const;
+
+    // The main window's layout as QMainWindow saves it (empty when not
+    // stored) and the file view's column widths; the user interface turns
+    // them into window state (ui/windowlayout.h).
+    QByteArray windowGeometry() const;
+    QByteArray windowState() const;
+    void setWindowLayout(const QByteArray &geometry, const QByteArray &state);
+    // The stored width of `column`, `missing` when none is stored.
+    int columnWidth(int column, int missing) const;
+    void setColumnWidth(int column, int width);
 
     SettingsData defaults() const;
     SettingsData &data() { return m_data; }
@@ -71,7 +77,6 @@ signals:
 
 private:
     explicit VSettings(const QString &fileName);
-    bool fileExists() const;
 
     QString m_fileName;
     SettingsData m_data;

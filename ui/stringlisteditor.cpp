@@ -1,6 +1,6 @@
 #include "ui/stringlisteditor.h"
 
-#include "app/vaultwiseapplication.h"
+#include "project/commalist.h"
 #include "ui_stringlisteditor.h"
 
 StringListEditor::StringListEditor(QWidget *parent)
@@ -33,7 +33,7 @@ bool StringListEditor::editCommaText(QWidget *parent, QLineEdit *edit, const QSt
     editor.setList(edit->text().split(QLatin1Char(','), Qt::KeepEmptyParts));
     if (editor.exec() != QDialog::Accepted)
         return false;
-    const QString text = VaultwiseApplication::joinList(editor.list());
+    const QString text = CommaList::join(editor.list());
     if (text != edit->text())
         edit->setText(text);
     return true;

@@ -1,6 +1,5 @@
 #include "ui/vaultwise.h"
 
-#include "app/projectname.h"
 #include "app/vaultwiseapplication.h"
 #include "engine/backuppreview.h"
 #include "engine/ebackupprogress.h"
@@ -8,6 +7,7 @@
 #include "history/backuphistory.h"
 #include "platform/platform.h"
 #include "platform/projectschedule.h"
+#include "project/projectname.h"
 #include "project/rulematcher.h"
 #include "project/vproject.h"
 #include "settings/vsettings.h"
@@ -24,6 +24,7 @@
 #include "ui/templateeditor.h"
 #include "ui/treeviewstate.h"
 #include "ui/vfiler.h"
+#include "ui/windowlayout.h"
 #include "ui_vaultwise.h"
 
 #include <QDir>
@@ -75,7 +76,7 @@ Vaultwise::Vaultwise(const QString &projectFile, VSettings *settings, Prompter *
     m_rootFolderBox->setReadOnly(true);
     m_form->toolBarRoot->addWidget(m_rootFolderBox);
 
-    m_settings->restoreWindow(this);
+    WindowLayout(m_settings).restoreWindow(this);
 
     m_project = new VProject(projectFile, m_settings, this);
 
@@ -160,7 +161,7 @@ QList<QAction *> Vaultwise::ruleActions() const
 void Vaultwise::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    m_settings->restoreColumns(m_form->fileView, kStoredColumns);
+    WindowLayout(m_settings).restoreColumns(m_form->fileView, kStoredColumns);
 }
 
 // --- questions -------------------------------------------------------------
@@ -453,8 +454,9 @@ void Vaultwise::AtClose()
     if (m_closing)
         return;
     m_closing = true;
-    m_settings->saveWindow(this);
-    m_settings->saveColumns(m_form->fileView, kStoredColumns);
+    WindowLayout layout(m_settings);
+    layout.saveWindow(this);
+    layout.saveColumns(m_form->fileView, kStoredColumns);
     if (!m_settings->save())
         warn(tr("Save error"), tr("The program settings could not be saved."),
              m_settings->errorString());

@@ -1,5 +1,6 @@
 #include "app/silentcommand.h"
 #include "app/vaultwiseapplication.h"
+#include "platform/iapplication.h"
 #include "settings/vsettings.h"
 #include "testsupport.h"
 
@@ -42,10 +43,6 @@ public:
     explicit TestApplication(const QString &dataFolder) : m_dataFolder(dataFolder) {}
 
 private slots:
-    void splitList_data();
-    void splitList();
-    void joinList_data();
-    void joinList();
     void roundTrip_data();
     void roundTrip();
     void startUpReadsSettingsFromDataFolder();
@@ -61,42 +58,6 @@ private:
     QString m_dataFolder;
 };
 
-void TestApplication::splitList_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QStringList>("list");
-    QTest::newRow("empty") << "" << QStringList();
-    QTest::newRow("one item") << "*.txt" << QStringList({"*.txt"});
-    QTest::newRow("two items") << "*.txt,*.bak" << QStringList({"*.txt", "*.bak"});
-    QTest::newRow("adjacent commas") << "a,,b" << QStringList({"a", "", "b"});
-    QTest::newRow("trailing comma") << "a," << QStringList({"a", ""});
-    QTest::newRow("only a comma") << "," << QStringList({"", ""});
-    QTest::newRow("blanks kept") << " a , b " << QStringList({" a ", " b "});
-    QTest::newRow("blank only") << " " << QStringList({" "});
-}
-
-void TestApplication::splitList()
-{
-    QFETCH(QString, text);
-    QTEST(VaultwiseApplication::splitList(text), "list");
-}
-
-void TestApplication::joinList_data()
-{
-    QTest::addColumn<QStringList>("list");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("empty") << QStringList() << "";
-    QTest::newRow("one item unchanged") << QStringList({"a b"}) << "a b";
-    QTest::newRow("two items") << QStringList({"a", "b"}) << "a,b";
-    QTest::newRow("empty items") << QStringList({"", "x", ""}) << ",x,";
-}
-
-void TestApplication::joinList()
-{
-    QFETCH(QStringList, list);
-    QTEST(VaultwiseApplication::joinList(list), "text");
-}
-
 void TestApplication::roundTrip_data()
 {
     QTest::addColumn<QString>("text");
@@ -104,6 +65,8 @@ void TestApplication::roundTrip_data()
         QTest::newRow(t) << QString::fromLatin1(t);
 }
 
+// The application's names forward to CommaList (tst_commalist has the
+// tables of each direction).
 void TestApplication::roundTrip()
 {
     QFETCH(QString, text);
@@ -139,12 +102,17 @@ void TestApplication::mainWindowRegistration()
 {
     QCOMPARE(VaultwiseApplication::mainWindow(), nullptr);
     QCOMPARE(VaultwiseApplication::mainWindowHandle(), WId(0));
+    // The core reaches the window through the registered IApplication.
+    QCOMPARE(IApplication::instance(), VaultwiseApplication::application());
+    QCOMPARE(IApplication::registeredMainWindowId(), WId(0));
     QWidget window;
     VaultwiseApplication::application()->setMainWindow(&window);
     QCOMPARE(VaultwiseApplication::mainWindow(), &window);
     QCOMPARE(VaultwiseApplication::mainWindowHandle(), window.winId());
     QVERIFY(VaultwiseApplication::mainWindowHandle() != 0);
+    QCOMPARE(IApplication::registeredMainWindowId(), window.winId());
     VaultwiseApplication::application()->setMainWindow(nullptr);
+    QCOMPARE(IApplication::registeredMainWindowId(), WId(0));
 }
 
 void TestApplication::closeQueryCanKeepTheWindow()

@@ -1,7 +1,7 @@
-#include "app/projectname.h"
 #include "platform/crontabschedule.h"
 #include "platform/projectschedule.h"
 #include "platform/systemdtimerschedule.h"
+#include "project/projectname.h"
 #include "schedulerstandins.h"
 #include "testsupport.h"
 

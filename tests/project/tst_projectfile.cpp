@@ -1,5 +1,5 @@
-#include "app/vaultwiseapplication.h"
 #include "platform/platform.h"
+#include "project/commalist.h"
 #include "project/passwordcipher.h"
 #include "project/projectfile.h"
 #include "settings/inistore.h"
@@ -358,7 +358,7 @@ private slots:
         QFile::remove(copy);
         QVERIFY(ProjectFile(m_cipher).write(copy, first));
         QCOMPARE(ProjectFile(m_cipher).read(copy), first);
-        QCOMPARE(first.excludeList, VaultwiseApplication::splitList(first.rule.Excludes));
+        QCOMPARE(first.excludeList, CommaList::split(first.rule.Excludes));
     }
 };
 

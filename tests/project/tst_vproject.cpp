@@ -1,5 +1,5 @@
-#include "app/vaultwiseapplication.h"
 #include "platform/platform.h"
+#include "project/commalist.h"
 #include "project/vproject.h"
 #include "projectfixture.h"
 #include "settings/vsettings.h"
@@ -224,8 +224,8 @@ private slots:
         QCOMPARE(r.rule.FolderNest, folderNest);
         QCOMPARE(r.rule.IncludeSystems, includeSystems);
         QCOMPARE(ruleTexts(r), texts);
-        QCOMPARE(r.excludeList, VaultwiseApplication::splitList(texts.at(0)));
-        QCOMPARE(r.includeList, VaultwiseApplication::splitList(texts.at(2)));
+        QCOMPARE(r.excludeList, CommaList::split(texts.at(0)));
+        QCOMPARE(r.includeList, CommaList::split(texts.at(2)));
     }
 
     void signalsInOrder()
@@ -467,7 +467,7 @@ private slots:
         const ProjectRecord &r = project->record();
         const QList<QStringList> lists = {r.excludeList, r.excludeFolderList, r.includeList,
                                           r.includeFolderList};
-        QCOMPARE(lists.at(changed), VaultwiseApplication::splitList(after));
+        QCOMPARE(lists.at(changed), CommaList::split(after));
         QVERIFY(project->isModified());
         QCOMPARE(m_log, QStringList({"ChangedRule", status}));
     }

@@ -1,14 +1,10 @@
-#include "app/vaultwiseapplication.h"
+#include "platform/datafolders.h"
 #include "platform/platform.h"
 #include "settings/vsettings.h"
 #include "testsupport.h"
 
 #include <QFile>
-#include <QMainWindow>
 #include <QSignalSpy>
-#include <QStandardItemModel>
-#include <QToolBar>
-#include <QTreeView>
 #include <QtTest>
 
 class TestVSettings : public QObject
@@ -26,8 +22,7 @@ private slots:
     void defaultsKeepLastProjectAndTemplate();
     void instanceKeepsFirstFile();
     void setDataEmitsOptionChanged();
-    void windowAndColumnsFirstStart();
-    void windowAndColumnsRestored();
+    void windowLayoutAndColumnsKept();
     void unwritableFileIsReported();
 
 private:
@@ -108,11 +103,9 @@ void TestVSettings::wrongValuesKeepDefaults()
 void TestVSettings::saveWritesEveryGroup()
 {
     QVERIFY(m_settings->load());
-    QMainWindow window;
-    QTreeView view(&window);
-    window.setCentralWidget(&view);
-    QVERIFY(m_settings->saveWindow(&window));
-    QVERIFY(m_settings->saveColumns(&view, 3));
+    m_settings->setWindowLayout(QByteArray("\x01\xd9\xd0\xcb", 4), QByteArray(8, '\0'));
+    for (int column = 0; column < 3; ++column)
+        m_settings->setColumnWidth(column, 100 + column);
     QVERIFY(m_settings->save());
     const QByteArray text = readFile(iniPath());
     QVERIFY(text.startsWith("[Option]\nLanguage="));
@@ -160,7 +153,7 @@ void TestVSettings::defaultsKeepLastProjectAndTemplate()
     QCOMPARE(d.language, Platform::instance()->isJapaneseSystem() ? 0 : 1);
     QCOMPARE(d.loadPrevProject, true);
     QCOMPARE(d.defaultBackupFolder, QString());
-    QCOMPARE(d.defaultProjectsFolder, VaultwiseApplication::projectsFolder());
+    QCOMPARE(d.defaultProjectsFolder, DataFolders::projectsFolder());
     QCOMPARE(d.normalColor, QColor(0, 0, 0));
 }
 
@@ -183,41 +176,32 @@ void TestVSettings::setDataEmitsOptionChanged()
     QCOMPARE(spy.count(), 1);
 }
 
-void TestVSettings::windowAndColumnsFirstStart()
+void TestVSettings::windowLayoutAndColumnsKept()
 {
-    QMainWindow window;
-    const char *const names[] = {"toolBarProject", "toolBarEdit", "toolBarBackup",
-                                 "toolBarRoot",    "toolBarTool", "toolBarElse"};
-    for (const char *name : names) {
-        auto *bar = window.addToolBar(QLatin1String(name));
-        bar->setObjectName(QLatin1String(name));
-    }
-    QTreeView view(&window);
-    QStandardItemModel model(1, 3);
-    view.setModel(&model);
-    window.setCentralWidget(&view);
-    window.resize(800, 600);
-    window.show();
-    QVERIFY(m_settings->restoreWindow(&window));
-    QVERIFY(m_settings->restoreColumns(&view, 3));
-    for (const char *name : names) {
-        const bool shown = QByteArray(name) == "toolBarBackup" || QByteArray(name) == "toolBarRoot";
-        QCOMPARE(window.findChild<QToolBar *>(QLatin1String(name))->isVisible(), shown);
-    }
-    QCOMPARE(view.columnWidth(0), view.width() / 2);
-}
-
-void TestVSettings::windowAndColumnsRestored()
-{
+    QVERIFY(!m_settings->fileExists());
     QVERIFY(writeFile(iniPath(), "[MainWindow]\nfileView0=120\nfileView1=77\n"));
+    QVERIFY(m_settings->fileExists());
     QVERIFY(m_settings->load());
-    QTreeView view;
-    QStandardItemModel model(1, 4);
-    view.setModel(&model);
-    QVERIFY(m_settings->restoreColumns(&view, 3));
-    QCOMPARE(view.columnWidth(0), 120);
-    QCOMPARE(view.columnWidth(1), 77);
-    QCOMPARE(view.columnWidth(2), 50); // missing
+    QCOMPARE(m_settings->columnWidth(0, 50), 120);
+    QCOMPARE(m_settings->columnWidth(1, 50), 77);
+    QCOMPARE(m_settings->columnWidth(2, 50), 50); // missing
+    QCOMPARE(m_settings->windowGeometry(), QByteArray());
+    QCOMPARE(m_settings->windowState(), QByteArray());
+    // Bytes of every value, the separators of the file among them.
+    QByteArray geometry;
+    for (int i = 0; i < 256; ++i)
+        geometry.append(char(i));
+    const QByteArray state("=\n[MainWindow]\n,\\\"", 18);
+    m_settings->setWindowLayout(geometry, state);
+    m_settings->setColumnWidth(2, 333);
+    QVERIFY(m_settings->save());
+    delete m_settings;
+    m_settings = VSettings::instance(iniPath());
+    QVERIFY(m_settings->load());
+    QCOMPARE(m_settings->windowGeometry(), geometry);
+    QCOMPARE(m_settings->windowState(), state);
+    QCOMPARE(m_settings->columnWidth(0, 50), 120);
+    QCOMPARE(m_settings->columnWidth(2, 50), 333);
 }
 
 void TestVSettings::unwritableFileIsReported()
@@ -230,5 +214,5 @@ void TestVSettings::unwritableFileIsReported()
     QFile::setPermissions(iniPath(), QFile::ReadOwner | QFile::WriteOwner);
 }
 
-QTEST_MAIN(TestVSettings)
+QTEST_GUILESS_MAIN(TestVSettings)
 #include "tst_vsettings.moc"

@@ -1,4 +1,4 @@
-#include "app/projectname.h"
+#include "project/projectname.h"
 
 #include "platform/platform.h"
 
