@@ -28,6 +28,8 @@ namespace {
 // archive of the same entries.
 enum class Point
 {
+    // Inside a self-extractor module written in front of the archive.
+    Module,
     FirstLocalHeader,
     FirstData,
     SecondLocalHeader,
@@ -69,6 +71,8 @@ qint64 roomFor(const QByteArray &archive, Point point)
         return header + 30 + le(archive, header + 26, 2) + le(archive, header + 28, 2);
     };
     switch (point) {
+    case Point::Module:
+        return first / 2;
     case Point::FirstLocalHeader:
         return first + 10;
     case Point::FirstData:
@@ -150,7 +154,8 @@ private slots:
     void targetFileRemovesWhatFailed();
 
 private:
-    ArchiveRequest request(const ArchiveFixture &fixture, const QString &archive) const;
+    ArchiveRequest request(const ArchiveFixture &fixture, const QString &archive,
+                           bool selfExtracting) const;
 };
 
 void TestWriteFailure::writerReportsTheDevicesFailure_data()
@@ -188,29 +193,40 @@ void TestWriteFailure::writerReportsTheDevicesFailure()
     QVERIFY2(error.startsWith(QLatin1String("Cannot ")), qPrintable(error));
 }
 
-ArchiveRequest TestWriteFailure::request(const ArchiveFixture &fixture,
-                                         const QString &archive) const
+ArchiveRequest TestWriteFailure::request(const ArchiveFixture &fixture, const QString &archive,
+                                         bool selfExtracting) const
 {
     ArchiveRequest request;
     request.command = ArchiveRequest::Command::Add;
     request.archivePath = archive;
     request.baseFolder = fixture.source() + QLatin1Char('/');
     request.listFile = fixture.listPath();
+    request.selfExtracting = selfExtracting;
+    request.sfxModule = QStringLiteral("7zlinux.sfx");
     return request;
 }
 
 void TestWriteFailure::jobLeavesNoArchive_data()
 {
+    QTest::addColumn<bool>("selfExtracting");
     QTest::addColumn<Point>("point");
-    for (const auto &point : kPoints)
-        QTest::newRow(point.first) << point.second;
+    for (const bool selfExtracting : {false, true}) {
+        if (selfExtracting)
+            QTest::newRow("self-extracting, module") << true << Point::Module;
+        for (const auto &point : kPoints) {
+            QTest::addRow("%s, %s", selfExtracting ? "self-extracting" : "ZIP", point.first)
+                << selfExtracting << point.second;
+        }
+    }
 }
 
 // The whole "a" command on a real file whose size is limited: the archive
 // under construction fails wherever the limit falls, and the run ends with
-// the write error, its reason, and an empty target folder.
+// the write error, its reason, and an empty target folder. A self-extracting
+// archive starts with the Linux module, which may meet the limit too.
 void TestWriteFailure::jobLeavesNoArchive()
 {
+    QFETCH(bool, selfExtracting);
     QFETCH(Point, point);
     ArchiveFixture fixture;
     QStringList names;
@@ -220,14 +236,15 @@ void TestWriteFailure::jobLeavesNoArchive()
     }
     QVERIFY(fixture.writeList(names, false));
     const QString archive = fixture.output() + QStringLiteral("/B.zip");
-    ArchiveJob reference(request(fixture, archive), fixture.root());
+    const QString moduleFolder = QStringLiteral(VW_BIN_DIR);
+    ArchiveJob reference(request(fixture, archive, selfExtracting), moduleFolder);
     reference.run();
     QCOMPARE(reference.code(), SEVENZIP_OK);
     QCOMPARE(ArchiveCheck::testAll(archive), QString());
     const qint64 room = roomFor(readFile(archive), point);
     QVERIFY(QFile::remove(archive));
 
-    ArchiveJob job(request(fixture, archive), fixture.root());
+    ArchiveJob job(request(fixture, archive, selfExtracting), moduleFolder);
     {
         FileSizeLimit limit(room);
         QVERIFY(limit.isValid());
