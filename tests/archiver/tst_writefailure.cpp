@@ -107,15 +107,17 @@ const QList<Sample> &samples()
 }
 
 // Writes the sample entries through `device` in the order ArchiveJob does,
-// through an ArchiveOutput (which gathers small writes) when `gathered`.
-// The error text; empty when everything reported success.
-QString writeSample(QIODevice *device, bool gathered, const QByteArray &password)
+// through an ArchiveOutput (which gathers small writes) when `gathered`,
+// encrypted when a password is given. The error text; empty when everything
+// reported success.
+QString writeSample(QIODevice *device, bool gathered, const QByteArray &password,
+                    ZipWriter::Encryption encryption)
 {
     std::unique_ptr<ArchiveOutput> output;
     if (gathered)
         output = std::make_unique<ArchiveOutput>(device);
     ZipWriter writer(gathered ? output.get() : device);
-    if (!writer.open(password, ZipWriter::Encryption::Aes256))
+    if (!writer.open(password, encryption))
         return writer.errorString();
     for (const Sample &sample : samples()) {
         EntryHeader header;
@@ -141,6 +143,7 @@ QString writeSample(QIODevice *device, bool gathered, const QByteArray &password
 } // namespace
 
 Q_DECLARE_METATYPE(Point)
+Q_DECLARE_METATYPE(ZipWriter::Encryption)
 
 class TestWriteFailure final : public QObject
 {
@@ -162,13 +165,23 @@ void TestWriteFailure::writerReportsTheDevicesFailure_data()
 {
     QTest::addColumn<bool>("gathered");
     QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<ZipWriter::Encryption>("encryption");
     QTest::addColumn<Point>("point");
+    struct Kind
+    {
+        const char *name;
+        QByteArray password;
+        ZipWriter::Encryption encryption;
+    };
+    const QList<Kind> kinds{{"plain", QByteArray(), ZipWriter::Encryption::ZipCrypto},
+                            {"ZipCrypto", "se cret", ZipWriter::Encryption::ZipCrypto},
+                            {"AES", "se cret", ZipWriter::Encryption::Aes256}};
     for (const bool gathered : {false, true}) {
-        for (const QByteArray &password : {QByteArray(), QByteArray("se cret")}) {
+        for (const Kind &kind : kinds) {
             for (const auto &point : kPoints) {
-                QTest::addRow("%s, %s, %s", gathered ? "gathered" : "direct",
-                              password.isEmpty() ? "plain" : "AES", point.first)
-                    << gathered << password << point.second;
+                QTest::addRow("%s, %s, %s", gathered ? "gathered" : "direct", kind.name,
+                              point.first)
+                    << gathered << kind.password << kind.encryption << point.second;
             }
         }
     }
@@ -178,15 +191,16 @@ void TestWriteFailure::writerReportsTheDevicesFailure()
 {
     QFETCH(bool, gathered);
     QFETCH(QByteArray, password);
+    QFETCH(ZipWriter::Encryption, encryption);
     QFETCH(Point, point);
     FailDevice complete(std::numeric_limits<qint64>::max());
-    QCOMPARE(writeSample(&complete, gathered, password), QString());
+    QCOMPARE(writeSample(&complete, gathered, password, encryption), QString());
     QCOMPARE(complete.failures(), 0);
     const qint64 room = roomFor(complete.data(), point);
     QVERIFY(room > 0 && room < complete.size());
 
     FailDevice full(room);
-    const QString error = writeSample(&full, gathered, password);
+    const QString error = writeSample(&full, gathered, password, encryption);
     QVERIFY(full.failures() > 0);
     QVERIFY2(!error.isEmpty(), "a failed write was reported as success");
     QVERIFY2(error.contains(QLatin1String(FailDevice::kReason)), qPrintable(error));
