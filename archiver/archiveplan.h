@@ -103,11 +103,12 @@ public:
     // The archive name of a list entry: relative, without ".", ".." or empty
     // parts; inner ".." parts take back the part before them.
     static QByteArray archiveName(QByteArrayView listEntry);
+    // Whether a list entry is an archive name as it stands: relative, and no
+    // part empty, "." or ".." (the usual case, taken without a copy of its
+    // parts).
+    static bool isArchiveName(QByteArrayView listEntry);
 
 private:
-    // Whether a list entry is an archive name as it stands (the usual case,
-    // taken without a copy of its parts).
-    static bool isArchiveName(QByteArrayView listEntry);
     // Takes every listed file's status (the entries not skipped already);
     // false when the job was cancelled meanwhile.
     bool examineAll(const JobProgress &progress);

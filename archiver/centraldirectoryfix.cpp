@@ -35,12 +35,20 @@ void writeLe16(char *data, quint16 value)
     data[1] = char(value >> 8);
 }
 
-bool readAt(QIODevice *device, qint64 offset, qint64 size, QByteArray *out)
+// Reads up to `size` bytes at `offset` into `out`, fewer where the archive
+// ends. False with the device's reason in `error` when the device fails:
+// the archive's bytes may then be fine, and the reason is what the caller
+// must hear (a full disk met when gathered bytes are handed on).
+bool readAt(QIODevice *device, qint64 offset, qint64 size, QByteArray *out, QString *error)
 {
-    if (!device->seek(offset))
+    out->resize(size);
+    const qint64 got = device->seek(offset) ? device->read(out->data(), size) : -1;
+    if (got < 0) {
+        *error = QStringLiteral("Cannot read the archive: ") + device->errorString();
         return false;
-    *out = device->read(size);
-    return out->size() == size;
+    }
+    out->resize(got);
+    return true;
 }
 
 bool writeAt(QIODevice *device, qint64 offset, const QByteArray &data)
@@ -102,8 +110,9 @@ bool CentralDirectoryFix::apply(QIODevice *device, QString *error)
     const qint64 size = device->size();
     QByteArray end;
     // The archive has no comment, so its end record closes the file.
-    if (size < kEndSize || !readAt(device, size - kEndSize, kEndSize, &end) ||
-        readLe(end.constData(), 4) != kEndSignature) {
+    if (size >= kEndSize && !readAt(device, size - kEndSize, kEndSize, &end, error))
+        return false;
+    if (end.size() != kEndSize || readLe(end.constData(), 4) != kEndSignature) {
         *error = QStringLiteral("The archive has no end record");
         return false;
     }
@@ -111,12 +120,15 @@ bool CentralDirectoryFix::apply(QIODevice *device, QString *error)
     quint64 directorySize = readLe(end.constData() + 12, 4);
     const qint64 locatorAt = size - kEndSize - kZip64LocatorSize;
     QByteArray locator;
-    if (locatorAt >= 0 && readAt(device, locatorAt, kZip64LocatorSize, &locator) &&
+    if (locatorAt >= 0 && !readAt(device, locatorAt, kZip64LocatorSize, &locator, error))
+        return false;
+    if (locator.size() == kZip64LocatorSize &&
         readLe(locator.constData(), 4) == kZip64LocatorSignature) {
         const qint64 recordAt = qint64(readLe(locator.constData() + 8, 8));
         QByteArray record;
-        if (!readAt(device, recordAt, kZip64EndSize, &record) ||
-            readLe(record.constData(), 4) != kZip64EndSignature) {
+        if (!readAt(device, recordAt, kZip64EndSize, &record, error))
+            return false;
+        if (record.size() != kZip64EndSize || readLe(record.constData(), 4) != kZip64EndSignature) {
             *error = QStringLiteral("The archive's Zip64 end record is missing");
             return false;
         }
@@ -134,7 +146,10 @@ bool CentralDirectoryFix::apply(QIODevice *device, QString *error)
     const qint64 directoryEnd = qint64(directoryOffset + directorySize);
     for (qint64 at = qint64(directoryOffset); at < directoryEnd;) {
         QByteArray piece;
-        if (!readAt(device, at, qMin(kDirectoryPiece, directoryEnd - at), &piece)) {
+        const qint64 length = qMin(kDirectoryPiece, directoryEnd - at);
+        if (!readAt(device, at, length, &piece, error))
+            return false;
+        if (piece.size() != length) {
             *error = QStringLiteral("Cannot read the archive's directory");
             return false;
         }

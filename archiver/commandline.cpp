@@ -1,5 +1,7 @@
 #include "commandline.h"
 
+#include "archiveplan.h"
+
 #include <QFileInfo>
 #include <QStringDecoder>
 
@@ -182,10 +184,20 @@ bool CommandLine::parseSwitch(const QString &token, ArchiveRequest *request, QSt
     if (name.startsWith(QLatin1String("ae"), Qt::CaseInsensitive)) {
         // The entry name comes first: it holds no "=", the file may.
         const qsizetype equals = name.indexOf(QLatin1Char('='));
-        const QByteArray entry = equals > 2 ? name.mid(2, equals - 2).toUtf8() : QByteArray();
+        const QByteArray entry =
+            equals > 2 ? unixSeparators(name.mid(2, equals - 2)).toUtf8() : QByteArray();
         const QString file = equals > 2 ? unixSeparators(name.mid(equals + 1)) : QString();
         if (entry.isEmpty() || file.isEmpty() || !request->extraEntryFile.isEmpty()) {
             *error = QStringLiteral("Malformed or repeated -ae switch: ") + token;
+            return false;
+        }
+        // The name goes into the archive as it stands: one that would lead
+        // out of the folder it is extracted to is refused, as are empty and
+        // "." parts, which no listed file's name has.
+        if (!ArchivePlan::isArchiveName(entry)) {
+            *error = QStringLiteral("The -ae entry name is not a relative name without empty, "
+                                    "\".\" or \"..\" parts: ") +
+                     token;
             return false;
         }
         request->extraEntryName = entry;

@@ -81,6 +81,16 @@ bool ListFile::parse(QByteArrayView bytes, ArchiveRequest::ListEncoding encoding
         } else {
             decoder.resetState();
             QString decoded = decoder.decode(entry);
+            // A byte the encoding does not define would become a stand-in
+            // character, and the name another file's.
+            if (decoder.hasError()) {
+                *error = QStringLiteral("A name in the list file is not %1: %2")
+                             .arg(encoding == ArchiveRequest::ListEncoding::Utf8
+                                      ? QStringLiteral("UTF-8")
+                                      : QStringLiteral("Shift-JIS"),
+                                  EntryName::display(entry.toByteArray()));
+                return false;
+            }
             name = decoded.replace(QLatin1Char('\\'), QLatin1Char('/')).toUtf8();
         }
         entries->append(name);

@@ -204,11 +204,13 @@ bool ZipWriter::markAesEntries()
 {
     const qint64 end = m_device->size();
     for (const qint64 at : std::as_const(m_aesHeaders)) {
-        QByteArray head;
-        if (m_device->seek(at))
-            head = m_device->read(kLocalFlagsAt + 4);
-        if (head.size() != kLocalFlagsAt + 4 ||
-            qFromLittleEndian<quint32>(head.constData()) != kLocalSignature) {
+        QByteArray head(kLocalFlagsAt + 4, Qt::Uninitialized);
+        const qint64 got = m_device->seek(at) ? m_device->read(head.data(), head.size()) : -1;
+        if (got < 0) {
+            m_error = QStringLiteral("Cannot read the archive: ") + m_device->errorString();
+            return false;
+        }
+        if (got != head.size() || qFromLittleEndian<quint32>(head.constData()) != kLocalSignature) {
             m_error =
                 QStringLiteral("Cannot mark an encrypted entry: no local header at %1").arg(at);
             return false;

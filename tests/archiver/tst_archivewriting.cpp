@@ -5,6 +5,7 @@
 
 #include "archivecheck.h"
 #include "archivefixture.h"
+#include "filesizelimit.h"
 #include "sevenzip.h"
 #include "sevenziplibrary.h"
 #include "testsupport.h"
@@ -14,8 +15,6 @@
 #include <QFileInfo>
 #include <QStringEncoder>
 #include <QTest>
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -413,17 +412,15 @@ void ArchiveWritingTest::fullDiskIsAnErrorAndLeavesNothing()
     ArchiveFixture fixture;
     QVERIFY(fixture.addFile(QStringLiteral("noise.bin"), ArchiveFixture::randomBytes(2000000)));
     QVERIFY(fixture.writeList({QStringLiteral("noise.bin")}, false));
-    rlimit saved;
-    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved;
-    limited.rlim_cur = 256 * 1024;
-    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
     QString report;
-    const int code = m_library.run(
-        fixture.commandLine(kZip, fixture.output() + QStringLiteral("/B.zip")).toUtf8(), &report);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    int code = 0;
+    {
+        FileSizeLimit limit(256 * 1024);
+        QVERIFY(limit.isValid());
+        code = m_library.run(
+            fixture.commandLine(kZip, fixture.output() + QStringLiteral("/B.zip")).toUtf8(),
+            &report);
+    }
     QCOMPARE(code, SEVENZIP_ERROR_CANNOT_WRITE);
     QVERIFY2(report.startsWith(QStringLiteral("Error")), qPrintable(report));
     QCOMPARE(fixture.outputFiles(), QStringList());
@@ -443,4 +440,4 @@ void ArchiveWritingTest::missingModuleIsAnError()
 }
 
 QTEST_MAIN(ArchiveWritingTest)
-#include "archivewritingtest.moc"
+#include "tst_archivewriting.moc"

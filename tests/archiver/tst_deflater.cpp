@@ -2,9 +2,8 @@
 // stream: whatever the data and the chunk sizes, zlib must read the joined
 // stream back as the original, ending exactly at its end.
 
-#include "deflater.h"
-
 #include "archivefixture.h"
+#include "deflater.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -121,4 +120,4 @@ void DeflaterTest::streamEndClosesAnUnfinishedStream()
 }
 
 QTEST_GUILESS_MAIN(DeflaterTest)
-#include "deflatertest.moc"
+#include "tst_deflater.moc"

@@ -457,4 +457,4 @@ void SfxStubTest::windowsArchiveOpensInOtherTools()
 }
 
 QTEST_MAIN(SfxStubTest)
-#include "sfxstubtest.moc"
+#include "tst_sfxstubs.moc"

@@ -1,7 +1,7 @@
 // Self-extracting archives for Linux run for real: the module (7zlinux.sfx)
 // needs nothing but the C library, extracts into -d or the current folder,
 // takes the password from standard input and writes nothing with a wrong
-// one. The switches both stubs share (-y -o -p) are tested in sfxstubtest.
+// one. The switches both stubs share (-y -o -p) are tested in tst_sfxstubs.
 
 #include "archivefixture.h"
 #include "externaltool.h"
@@ -161,4 +161,4 @@ void SelfExtractorTest::damagedEntryIsNotWritten()
 }
 
 QTEST_MAIN(SelfExtractorTest)
-#include "selfextractortest.moc"
+#include "tst_selfextractor.moc"

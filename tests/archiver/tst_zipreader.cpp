@@ -585,4 +585,4 @@ void ReaderTest::emptyArchive()
 }
 
 QTEST_GUILESS_MAIN(ReaderTest)
-#include "readertest.moc"
+#include "tst_zipreader.moc"

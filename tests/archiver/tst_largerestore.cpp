@@ -89,4 +89,4 @@ void LargeRestoreTest::entryBeyondFourGigabytesComesBack()
 }
 
 QTEST_GUILESS_MAIN(LargeRestoreTest)
-#include "largerestoretest.moc"
+#include "tst_largerestore.moc"

@@ -231,4 +231,4 @@ void CommandLineTest::extraEntryAfterTheList()
 }
 
 QTEST_MAIN(CommandLineTest)
-#include "commandlinetest.moc"
+#include "tst_libraryentries.moc"

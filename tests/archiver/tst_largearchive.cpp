@@ -67,4 +67,4 @@ void LargeArchiveTest::entryBeyondFourGigabytes()
 }
 
 QTEST_GUILESS_MAIN(LargeArchiveTest)
-#include "largearchivetest.moc"
+#include "tst_largearchive.moc"

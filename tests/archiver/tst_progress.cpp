@@ -143,4 +143,4 @@ void ProgressTest::cancelFromDialogStopsAndCleansUp()
 }
 
 QTEST_MAIN(ProgressTest)
-#include "progresstest.moc"
+#include "tst_progress.moc"

@@ -73,4 +73,4 @@ void EntryCheckTest::names()
 }
 
 QTEST_MAIN(EntryCheckTest)
-#include "entrychecktest.moc"
+#include "tst_entrycheck.moc"

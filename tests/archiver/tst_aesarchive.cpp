@@ -353,4 +353,4 @@ void AesArchiveTest::readerOpensSevenZipArchive()
 }
 
 QTEST_GUILESS_MAIN(AesArchiveTest)
-#include "aesarchivetest.moc"
+#include "tst_aesarchive.moc"
