@@ -3,7 +3,7 @@
 // straightforward approach of building a case-insensitive regular expression
 // for every pattern and path. Prints paths per second and their ratio.
 
-#include "app/vaultwiseapplication.h"
+#include "project/commalist.h"
 #include "project/vproject.h"
 #include "settings/vsettings.h"
 
@@ -195,10 +195,10 @@ int main(int argc, char **argv)
     ProjectRecord record = project.record();
     record.RootFolder = home.path() + QStringLiteral("/root");
     record.rule.FolderNest = true;
-    record.rule.ExcludeFolders = VaultwiseApplication::joinList(kExcludeFolders);
-    record.rule.IncludeFolders = VaultwiseApplication::joinList(kIncludeFolders);
-    record.rule.Excludes = VaultwiseApplication::joinList(kExcludes);
-    record.rule.Includes = VaultwiseApplication::joinList(kIncludes);
+    record.rule.ExcludeFolders = CommaList::join(kExcludeFolders);
+    record.rule.IncludeFolders = CommaList::join(kIncludeFolders);
+    record.rule.Excludes = CommaList::join(kExcludes);
+    record.rule.Includes = CommaList::join(kIncludes);
     project.setRecord(record);
 
     const QStringList paths = makePaths(kPaths);
