@@ -7,7 +7,7 @@ JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 PREFIX     ?= /usr/local
 
-.PHONY: all deps build run test windows-check sanitize-test bench install clean
+.PHONY: all deps build run test windows-check sanitize-test bench format install clean
 
 all: build
 
@@ -47,6 +47,11 @@ install: build
 
 bench: build
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
+
+# clang-format over every tracked .cpp, .h and .c file (the test format_check
+# fails while one is not formatted).
+format: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) --target format
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

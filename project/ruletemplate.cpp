@@ -4,6 +4,8 @@
 #include "project/rulegroup.h"
 #include "settings/inistore.h"
 
+#include <QDir>
+
 namespace {
 const QString kTemplate = QStringLiteral("TEMPLATE");
 const QString kRule = QStringLiteral("RULE");
@@ -44,6 +46,13 @@ QString RuleTemplate::withExtension(const QString &name)
 QString RuleTemplate::path(const QString &folder, const QString &name)
 {
     return Platform::instance()->makePath(QString(), folder, name, QString());
+}
+
+QStringList RuleTemplate::fileNames(const QString &folder)
+{
+    // Name order keeps the list stable on file systems whose directory order
+    // is not.
+    return QDir(folder).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
 }
 
 bool RuleTemplate::operator==(const RuleTemplate &other) const

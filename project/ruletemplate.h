@@ -3,6 +3,7 @@
 #include "project/projectrecord.h"
 
 #include <QString>
+#include <QStringList>
 
 // A reusable rule set kept in a template file (".tmpl"): a comment, the two
 // rule switches and the four rule texts. This is the one reader and writer of
@@ -32,6 +33,10 @@ struct RuleTemplate
     static QString withExtension(const QString &name);
     // The path of the template `name` (extension included) in `folder`.
     static QString path(const QString &folder, const QString &name);
+    // The names (extension included) of the templates in `folder`: every
+    // regular file, whatever its extension, in name order without regard to
+    // letter case; empty when the folder is missing.
+    static QStringList fileNames(const QString &folder);
 
     bool operator==(const RuleTemplate &other) const;
     bool operator!=(const RuleTemplate &other) const { return !(*this == other); }

@@ -14,6 +14,7 @@ packages=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
     gcc-mingw-w64-x86-64 wine wine64
     clang libclang-rt-14-dev
+    clang-format  # make format and the test format_check
 )
 
 # Japanese: the language setting of Vaultwise.ini ([Option] Language=0; group

@@ -280,7 +280,7 @@ bool IniStore::save()
     struct stat st;
     const QByteArray native = QFile::encodeName(m_fileName);
     if (::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & 0222)) {
-        m_error = QStringLiteral("The file is read-only");
+        m_error = tr("The file is read-only");
         return false;
     }
     return AtomicFile::write(m_fileName, serialize(), &m_error);

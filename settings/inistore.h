@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,8 @@
 // Reading never fails: a missing or unreadable file is an empty store.
 class IniStore
 {
+    Q_DECLARE_TR_FUNCTIONS(IniStore)
+
 public:
     explicit IniStore(const QString &fileName);
 

@@ -383,6 +383,13 @@ Open this file in a browser:
     </message>
 </context>
 <context>
+    <name>IniStore</name>
+    <message>
+        <source>The file is read-only</source>
+        <translation>ファイルは読み取り専用です</translation>
+    </message>
+</context>
+<context>
     <name>ProgressDialog</name>
     <message>
         <source>Creating archive</source>

@@ -164,7 +164,7 @@ void ProjectEditor::fillBaseTemplates()
     QComboBox *box = m_ui->cmbBaseTemplate;
     box->clear();
     int current = -1;
-    const QStringList names = TemplateFields::templateFiles(m_settings->data().templateFolder);
+    const QStringList names = RuleTemplate::fileNames(m_settings->data().templateFolder);
     for (const QString &name : names) {
         // The first item added becomes current and is loaded at once.
         box->addItem(name);

@@ -68,7 +68,7 @@ void TemplateEditor::fillFileList()
     const QString remembered = m_currentName;
     QComboBox *box = m_ui->cmbFileName;
     box->clear();
-    const QStringList names = TemplateFields::templateFiles(m_folder);
+    const QStringList names = RuleTemplate::fileNames(m_folder);
     const int position = qMax(0, names.indexOf(remembered));
     box->addItems(names);
     if (box->count() > 0)

@@ -1,7 +1,6 @@
 #include "ui/templatefields.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QLineEdit>
 
 void TemplateFields::show(const RuleTemplate &value) const
@@ -38,11 +37,4 @@ RuleRecord TemplateFields::rules() const
     r.Includes = includes->text();
     r.IncludeFolders = includeFolders->text();
     return r;
-}
-
-QStringList TemplateFields::templateFiles(const QString &folder)
-{
-    // Every regular file is offered, whatever its extension. Name order
-    // keeps the list stable on file systems whose directory order is not.
-    return QDir(folder).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
 }

@@ -2,8 +2,6 @@
 
 #include "project/ruletemplate.h"
 
-#include <QStringList>
-
 class QCheckBox;
 class QLineEdit;
 
@@ -26,8 +24,4 @@ struct TemplateFields
     void showRules(const RuleRecord &rules) const;
     RuleTemplate value() const;
     RuleRecord rules() const;
-
-    // The names (extension included) of the files in a templates folder,
-    // in name order; empty when the folder is missing.
-    static QStringList templateFiles(const QString &folder);
 };

@@ -55,6 +55,8 @@ void TestInstallDeps::japaneseFonts()
     QVERIFY(packages.contains("qt6-base-dev"));
     // The backup history's database driver.
     QVERIFY(packages.contains("libqt6sql6-sqlite"));
+    // make format and the test format_check.
+    QVERIFY(packages.contains("clang-format"));
     QCOMPARE(packages.contains("fonts-noto-cjk"), fonts);
 }
 

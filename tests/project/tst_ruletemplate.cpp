@@ -1,6 +1,9 @@
 #include "project/ruletemplate.h"
 #include "testsupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestRuleTemplate : public QObject
@@ -119,6 +122,54 @@ private slots:
         QCOMPARE(RuleTemplate::withExtension(typed), name);
         QCOMPARE(RuleTemplate::path(QStringLiteral("/t/Templates"), name),
                  QStringLiteral("/t/Templates/") + name);
+    }
+
+    // The templates a folder offers to the project editor and the template
+    // editor. Entries: "name" a file, "name/" a folder, "name>target" a
+    // symbolic link.
+    void fileNames_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("missing folder") << QStringList{QStringLiteral("-")} << QStringList();
+        QTest::newRow("empty folder") << QStringList() << QStringList();
+        QTest::newRow("every file, whatever its extension, in name order without letter case")
+            << QStringList{"b.tmpl", "Web.tmpl", "a.TMPL", "notes.txt", "plain", "C.tmpl"}
+            << QStringList{"a.TMPL", "b.tmpl", "C.tmpl", "notes.txt", "plain", "Web.tmpl"};
+        QTest::newRow("folders and hidden files are not templates")
+            << QStringList{"sub.tmpl/", "sub.tmpl/inner.tmpl", ".hidden.tmpl", "kept.tmpl"}
+            << QStringList{"kept.tmpl"};
+        QTest::newRow("a link to a file counts, a link to nothing does not")
+            << QStringList{"real.tmpl", "linked.tmpl>real.tmpl", "dangling.tmpl>gone.tmpl",
+                           "folderlink>sub/", "sub/"}
+            << QStringList{"linked.tmpl", "real.tmpl"};
+        QTest::newRow("names with blanks and non-ASCII letters")
+            << QStringList{"Web site.tmpl", "写真.tmpl", " leading.tmpl"}
+            << QStringList{" leading.tmpl", "Web site.tmpl", "写真.tmpl"};
+    }
+    void fileNames()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(QStringList, names);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = dir.filePath(QStringLiteral("Templates"));
+        if (entries != QStringList{QStringLiteral("-")})
+            QVERIFY(QDir().mkpath(folder));
+        for (const QString &entry : std::as_const(entries)) {
+            if (entry == QStringLiteral("-"))
+                continue;
+            const QString target = entry.section(u'>', 1);
+            const QString name = entry.section(u'>', 0, 0);
+            const QString at = folder + u'/' + name;
+            if (!target.isEmpty())
+                QVERIFY(QFile::link(target, at));
+            else if (name.endsWith(u'/'))
+                QVERIFY(QDir().mkpath(at));
+            else
+                QVERIFY(writeFile(at, "[TEMPLATE]\nComment=x\n"));
+        }
+        QCOMPARE(RuleTemplate::fileNames(folder), names);
     }
 };
 

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QTranslator>
 #include <QtTest>
 
 class TestIniStore : public QObject
@@ -279,14 +280,25 @@ void TestIniStore::garbageNeverCrashes()
 void TestIniStore::failedWritesAreReported_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("missing folder") << "missing";
-    QTest::newRow("read-only file") << "readonly";
-    QTest::newRow("path below a file") << "belowfile";
+    QTest::addColumn<bool>("japanese");   // with the program's Japanese translation
+    QTest::addColumn<QString>("message"); // the system's reason when empty
+    QTest::newRow("missing folder") << "missing" << false << QString();
+    QTest::newRow("read-only file") << "readonly" << false << "The file is read-only";
+    QTest::newRow("read-only file, Japanese")
+        << "readonly" << true << QStringLiteral("ファイルは読み取り専用です");
+    QTest::newRow("path below a file") << "belowfile" << false << QString();
 }
 
 void TestIniStore::failedWritesAreReported()
 {
     QFETCH(QString, kind);
+    QFETCH(bool, japanese);
+    QFETCH(QString, message);
+    QTranslator translator;
+    if (japanese) {
+        QVERIFY(translator.load(QStringLiteral(VW_BIN_DIR "/vaultwise_ja.pm")));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+    }
     QString file;
     if (kind == QLatin1String("missing")) {
         file = path(QStringLiteral("no/such/folder/x.ini"));
@@ -302,6 +314,8 @@ void TestIniStore::failedWritesAreReported()
     store.setValue(QStringLiteral("G"), QStringLiteral("K"), QStringLiteral("new"));
     QVERIFY(!store.save());
     QVERIFY(!store.errorString().isEmpty());
+    if (!message.isEmpty())
+        QCOMPARE(store.errorString(), message);
     if (kind == QLatin1String("readonly")) {
         QCOMPARE(readFile(file), QByteArray("[G]\nK=old\n"));
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
