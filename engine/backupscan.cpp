@@ -9,53 +9,40 @@ BackupScan::BackupScan(const RuleMatcher &rules, PathList *list, BackupReport *r
     : m_rules(rules), m_list(list), m_report(report)
 {
     // Files directly in the root folder: in unless a file pattern says no.
-    m_folders.append({QString(), 0, int(RuleStatus::Normal)});
+    m_folders.append({0, 0, int(RuleStatus::Normal)});
 }
 
 void BackupScan::enterFolder(const QByteArray &relative)
 {
-    const QString text = QString::fromUtf8(relative);
-    const int status = m_rules.folderStatus(text);
+    // A folder's path extends its parent's by the name and a "/"; "/" never
+    // occurs inside a UTF-8 sequence, so folding the new part alone gives
+    // what folding the whole path would.
+    const Folder &parent = m_folders.constLast();
+    m_path.truncate(parent.folded);
+    m_path.appendUtf8(QByteArrayView(relative).sliced(parent.bytes));
+    const int status = m_rules.folderStatus(m_path);
     if (m_totals != nullptr && status == RuleStatus::Exclude)
         ++m_totals->excludedFolders;
-    m_folders.append({text, relative.size(), status});
-    ++m_folderChange;
+    m_folders.append({m_path.size(), relative.size(), status});
 }
 
 void BackupScan::leaveFolder()
 {
     if (m_folders.size() > 1)
         m_folders.removeLast();
-    ++m_folderChange;
 }
 
-const QString &BackupScan::fileText(const QByteArray &relative) const
+const FoldedText &BackupScan::filePath(const QByteArray &relative) const
 {
     const Folder &folder = m_folders.constLast();
-    if (m_textFolder != m_folderChange) {
-        m_text.resize(0);
-        m_text.append(folder.text);
-        m_textFolder = m_folderChange;
-    }
-    m_text.truncate(folder.text.size());
-    const QByteArrayView name(relative.constData() + folder.bytes, relative.size() - folder.bytes);
-    bool ascii = true;
-    for (const char c : name) {
-        if (uchar(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    if (ascii)
-        m_text.append(QLatin1StringView(name.data(), name.size()));
-    else
-        m_text.append(QString::fromUtf8(name));
-    return m_text;
+    m_path.truncate(folder.folded);
+    m_path.appendUtf8(QByteArrayView(relative).sliced(folder.bytes));
+    return m_path;
 }
 
 int BackupScan::fileStatus(const QByteArray &relative) const
 {
-    return m_rules.fileStatus(fileText(relative), m_folders.constLast().status);
+    return m_rules.fileStatus(filePath(relative), m_folders.constLast().status);
 }
 
 void BackupScan::file(const QByteArray &relative, int folderFd, const char *name)

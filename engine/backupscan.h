@@ -2,6 +2,7 @@
 
 #include "engine/pathlist.h"
 #include "engine/treewalk.h"
+#include "project/foldedtext.h"
 
 #include <QByteArray>
 #include <QList>
@@ -47,16 +48,17 @@ public:
 private:
     struct Folder
     {
-        // The folder's path as text for the rules, with its trailing "/".
-        QString text;
+        // Where the folder's path ends in the folded path and in the bytes,
+        // with its trailing "/".
+        qsizetype folded = 0;
         qsizetype bytes = 0;
         int status = 0;
     };
     // The rules work on text; a name that is not UTF-8 is matched with its
-    // undecodable bytes replaced. The text is made in one string kept from
-    // file to file: the folder's part is set once per folder, and an ASCII
-    // name is widened into it without a conversion of its own.
-    const QString &fileText(const QByteArray &relative) const;
+    // undecodable bytes replaced. The folded path is kept from file to file:
+    // the folder's part is folded once per folder, and each file adds its
+    // name.
+    const FoldedText &filePath(const QByteArray &relative) const;
     int fileStatus(const QByteArray &relative) const;
     // Whether files below this folder may be in the backup.
     bool mayHoldKeptFiles(const QByteArray &relative) const;
@@ -65,10 +67,7 @@ private:
     PathList *m_list;
     BackupReport *m_report;
     QVector<Folder> m_folders;
-    // Changes with every folder entered or left.
-    quint64 m_folderChange = 0;
-    mutable quint64 m_textFolder = ~quint64(0);
-    mutable QString m_text;
+    mutable FoldedText m_path;
     Totals *m_totals = nullptr;
     const std::atomic<bool> *m_stop = nullptr;
 };

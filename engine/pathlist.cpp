@@ -1,11 +1,16 @@
 #include "engine/pathlist.h"
 
+#include <cstring>
+
 void PathList::append(QByteArrayView path)
 {
     // A block that grows by realloc: large blocks are remapped, not copied.
-    m_bytes.append(path);
-    m_ends.push_back(m_bytes.size());
-    m_bytes.append('\0');
+    const qsizetype start = m_bytes.size();
+    m_bytes.resize(start + path.size() + 1);
+    char *to = m_bytes.data() + start;
+    std::memcpy(to, path.data(), size_t(path.size()));
+    to[path.size()] = '\0';
+    m_ends.push_back(start + path.size());
 }
 
 void PathList::reserve(qsizetype bytes, qsizetype count)

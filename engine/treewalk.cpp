@@ -16,6 +16,16 @@
 
 namespace {
 
+// Appends a name to the path: QByteArray's own append takes the general road
+// of an insert, which for a name per entry costs more than the copy itself.
+void appendName(QByteArray &relative, const char *name)
+{
+    const qsizetype start = relative.size();
+    const size_t size = std::strlen(name);
+    relative.resize(start + qsizetype(size));
+    std::memcpy(relative.data() + start, name, size);
+}
+
 QString systemError(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -158,7 +168,7 @@ void TreeWalk::visitEntry(int folderFd, const char *name, unsigned char type, QB
     if (name[0] == '.' && !m_listHidden)
         return;
     const qsizetype kept = relative.size();
-    relative.append(name);
+    appendName(relative, name);
     if (type == DT_UNKNOWN) {
         struct stat info;
         if (::fstatat(folderFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {

@@ -34,6 +34,11 @@ void RuleMatcher::setRules(const ProjectRecord &record)
 
 int RuleMatcher::folderStatus(QStringView relativeFolder) const
 {
+    return folderStatus(FoldedText(relativeFolder));
+}
+
+int RuleMatcher::folderStatus(const FoldedText &relativeFolder) const
+{
     // Without FolderNest every folder is out unless an include-folder pattern
     // takes it back; with it a folder is in unless an exclude-folder pattern
     // matches.
@@ -47,8 +52,10 @@ int RuleMatcher::folderStatus(QStringView relativeFolder) const
 
 int RuleMatcher::status(QStringView relativePath, bool isDir) const
 {
-    if (isDir)
-        return takeBackIncluded(relativePath, folderStatus(relativePath));
+    if (isDir) {
+        const FoldedText folded(relativePath);
+        return takeBackIncluded(folded, folderStatus(folded));
+    }
     // The folder part keeps its trailing "/"; a file directly in the root has
     // none and is excluded only by a file pattern. Only "/" separates folders
     // here: a backslash is an ordinary file name character.
@@ -59,13 +66,18 @@ int RuleMatcher::status(QStringView relativePath, bool isDir) const
 
 int RuleMatcher::fileStatus(QStringView relativePath, int folderStatus) const
 {
+    return fileStatus(FoldedText(relativePath), folderStatus);
+}
+
+int RuleMatcher::fileStatus(const FoldedText &relativePath, int folderStatus) const
+{
     int result = folderStatus;
     if (result != RuleStatus::Exclude && m_excludes.matchWhole(relativePath) >= 0)
         result = RuleStatus::Exclude;
     return takeBackIncluded(relativePath, result);
 }
 
-int RuleMatcher::takeBackIncluded(QStringView relativePath, int status) const
+int RuleMatcher::takeBackIncluded(const FoldedText &relativePath, int status) const
 {
     if (status == RuleStatus::Exclude && m_includes.matchWhole(relativePath) >= 0)
         return RuleStatus::Include;

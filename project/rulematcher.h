@@ -38,12 +38,16 @@ public:
     // Normal, Exclude or Include for a folder path relative to the root
     // ("work/temp", or "work/temp/" as the folder part of a file's path).
     int folderStatus(QStringView relativeFolder) const;
+    int folderStatus(const FoldedText &relativeFolder) const;
     // Normal, Exclude or Include for a relative path of a folder or a file.
     int status(QStringView relativePath, bool isDir) const;
     // The same for a file whose folder status is already known (Normal for a
     // file directly in the root folder): lets a walk classify a folder once
     // for all of its files.
     int fileStatus(QStringView relativePath, int folderStatus) const;
+    // The same for a path already folded (a walk folds each folder's part
+    // once for all of its files).
+    int fileStatus(const FoldedText &relativePath, int folderStatus) const;
 
     // Whether an Include Files pattern can take a file back into the backup
     // even from an excluded folder.
@@ -56,7 +60,7 @@ public:
 
 private:
     // An excluded path that matches an include pattern is taken back in.
-    int takeBackIncluded(QStringView relativePath, int status) const;
+    int takeBackIncluded(const FoldedText &relativePath, int status) const;
 
     bool m_folderNest = false;
     WildcardList m_excludeFolders;

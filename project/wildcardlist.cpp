@@ -1,6 +1,5 @@
 #include "wildcardlist.h"
 
-#include <QVarLengthArray>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,13 +13,6 @@
 // matching backtrack exponentially.
 
 namespace {
-
-char16_t foldCase(char16_t c)
-{
-    if (c < 0x80)
-        return char16_t(unsigned(c - u'A') < 26u ? c + 32 : c);
-    return char16_t(QChar::toLower(c));
-}
 
 char16_t upperCase(char16_t c)
 {
@@ -128,6 +120,10 @@ struct WildcardList::Compiled
     // False when the pattern ends with "*".
     bool anchoredEnd = true;
     qsizetype minLength = 0;
+    // The character a whole text must end with, when the pattern ends with a
+    // plain character (0 otherwise): most patterns are "*.ext", and most
+    // names fail them on their last character.
+    char16_t lastChar = 0;
     std::vector<Segment> segments;
     std::vector<CharSet> sets;
 
@@ -173,12 +169,15 @@ QSharedPointer<const WildcardList::Compiled> WildcardList::Compiled::compile(QSt
             token.kind = Token::Set;
             token.set = quint32(compiled->sets.size() - 1);
         } else {
-            token.ch = foldCase(c);
+            token.ch = FoldedText::fold(c);
             current.text.push_back(token.ch);
         }
         current.literal = current.literal && token.kind == Token::Literal;
         current.tokens.push_back(token);
     }
+    if (compiled->anchoredEnd && !current.tokens.empty() &&
+        current.tokens.back().kind == Token::Literal)
+        compiled->lastChar = current.tokens.back().ch;
     closeSegment();
     return compiled;
 }
@@ -224,7 +223,7 @@ qsizetype WildcardList::Compiled::findSegment(const Segment &segment, const char
 
 bool WildcardList::Compiled::matches(const char16_t *text, qsizetype size, bool whole) const
 {
-    if (size < minLength)
+    if (size < minLength || (whole && lastChar != 0 && text[size - 1] != lastChar))
         return false;
     size_t first = 0;
     size_t last = segments.size();
@@ -279,25 +278,31 @@ bool WildcardList::isEmpty() const
 
 int WildcardList::matchWhole(QStringView text) const
 {
-    return firstMatch(text, true);
+    return m_empty ? -1 : firstMatch(FoldedText(text), true);
 }
 
 int WildcardList::findInside(QStringView text) const
 {
+    return m_empty ? -1 : firstMatch(FoldedText(text), false);
+}
+
+int WildcardList::matchWhole(const FoldedText &text) const
+{
+    return firstMatch(text, true);
+}
+
+int WildcardList::findInside(const FoldedText &text) const
+{
     return firstMatch(text, false);
 }
 
-int WildcardList::firstMatch(QStringView text, bool whole) const
+int WildcardList::firstMatch(const FoldedText &text, bool whole) const
 {
     if (m_empty)
         return -1;
-    // Folded once for all patterns; paths fit the inline buffer.
-    QVarLengthArray<char16_t, 512> folded(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i)
-        folded[i] = foldCase(text[i].unicode());
     for (qsizetype i = 0; i < m_compiled.size(); ++i) {
         const Compiled *compiled = m_compiled.at(i).data();
-        if (compiled && compiled->matches(folded.constData(), folded.size(), whole))
+        if (compiled && compiled->matches(text.data(), text.size(), whole))
             return int(i);
     }
     return -1;

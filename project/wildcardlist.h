@@ -1,5 +1,7 @@
 #pragma once
 
+#include "project/foldedtext.h"
+
 #include <QSharedPointer>
 #include <QStringList>
 #include <QStringView>
@@ -27,10 +29,13 @@ public:
     int matchWhole(QStringView text) const;
     // Index of the first pattern found anywhere inside `text`, or -1.
     int findInside(QStringView text) const;
+    // The same for a text already folded, which several lists can share.
+    int matchWhole(const FoldedText &text) const;
+    int findInside(const FoldedText &text) const;
 
 private:
     struct Compiled;
-    int firstMatch(QStringView text, bool whole) const;
+    int firstMatch(const FoldedText &text, bool whole) const;
 
     QStringList m_patterns;
     // One entry per pattern, in list order; null for a pattern that can never

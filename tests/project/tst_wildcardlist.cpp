@@ -170,6 +170,11 @@ void TestWildcardList::match_data()
         "\xC3\xA4"
         "bc",
         true, true);
+    row("last char other case", "*.BAK", "x.bak", true, true);
+    row("last char other case non-ASCII", "*.\xC3\x84", "x.\xC3\xA4", true, true);
+    row("last char differs", "*.bak", "x.baj", false, false);
+    row("ends with set", "*[B]", "xb", true, true);
+    row("ends with ?", "*.?", "x.Z", true, true);
     row("blanks kept", "my file.txt", "my file.txt", true, true);
     row("blanks needed", "my file.txt", "myfile.txt", false, false);
     row("leading blank", " a", "a", false, false);
