@@ -769,8 +769,8 @@ Open this file in a browser:
         <translation>「残す」と付いたアーカイブは制限を超えていますが残ります: 保持される差分・増分アーカイブがツリーの復元に必要とするためです。</translation>
     </message>
     <message>
-        <source>Each archive stays an ordinary ZIP file and holds a list of the whole tree at its run, so the tree as of any run can be restored from its archive and the ones it builds on. The first backup, and one whose base is missing or unverified, is full.</source>
-        <translation>各アーカイブは通常の ZIP ファイルのままで、実行時点のツリー全体の一覧を含みます。そのため、どの実行時点のツリーも、そのアーカイブと基になるアーカイブから復元できます。最初のバックアップと、基になるアーカイブがないか検証されていないバックアップは完全バックアップになります。</translation>
+        <source>Each archive stays an ordinary ZIP file; the tree as of any run is restored from its archive and the ones it builds on.</source>
+        <translation>各アーカイブは通常の ZIP ファイルのままです。どの実行時点のツリーも、そのアーカイブと基になるアーカイブから復元されます。</translation>
     </message>
     <message>
         <source>Every backup stores every file the rules keep.</source>

@@ -203,10 +203,8 @@ void ProjectEditor::showBackupType()
     for (QWidget *widget : limits)
         widget->setEnabled(chained);
     ui->labelBackupTypeNote->setText(
-        chained ? tr("Each archive stays an ordinary ZIP file and holds a list of the whole tree "
-                     "at its run, so the tree as of any run can be restored from its archive and "
-                     "the ones it builds on. The first backup, and one whose base is missing or "
-                     "unverified, is full.")
+        chained ? tr("Each archive stays an ordinary ZIP file; the tree as of any run is "
+                     "restored from its archive and the ones it builds on.")
                 : tr("Every backup stores every file the rules keep."));
 }
 
