@@ -735,6 +735,54 @@ Open this file in a browser:
         <source>These limits would remove the archives below now (%1 of them, %2). Retention runs after each verified backup, and that backup&apos;s archive then counts as the newest.</source>
         <translation>この設定では今、下のアーカイブ(%1 個、%2)が削除されます。保持の処理は検証済みのバックアップのたびに行われ、そのときはそのバックアップのアーカイブが最新として数えられます。</translation>
     </message>
+    <message>
+        <source>What each backup stores</source>
+        <translation>各バックアップに保存する内容</translation>
+    </message>
+    <message>
+        <source>&amp;Backup type</source>
+        <translation>バックアップの種類(&amp;B)</translation>
+    </message>
+    <message>
+        <source>A &amp;full backup at least every</source>
+        <translation>完全バックアップを少なくとも(&amp;F)</translation>
+    </message>
+    <message>
+        <source>backups</source>
+        <translation>回ごと</translation>
+    </message>
+    <message>
+        <source>and at &amp;least every</source>
+        <translation>かつ少なくとも(&amp;L)</translation>
+    </message>
+    <message>
+        <source>Full: every file each time</source>
+        <translation>完全: 毎回すべてのファイル</translation>
+    </message>
+    <message>
+        <source>Differential: what changed since the last full backup</source>
+        <translation>差分: 前回の完全バックアップ以降の変更</translation>
+    </message>
+    <message>
+        <source>Incremental: what changed since the last backup</source>
+        <translation>増分: 前回のバックアップ以降の変更</translation>
+    </message>
+    <message>
+        <source>Stays: %1 (%2 builds on it)</source>
+        <translation>残す: %1 (%2 がこれを基にしています)</translation>
+    </message>
+    <message>
+        <source>Archives marked &quot;Stays&quot; are past the limits but stay: a differential or incremental archive that is kept needs them to restore its tree.</source>
+        <translation>「残す」と付いたアーカイブは制限を超えていますが残ります: 保持される差分・増分アーカイブがツリーの復元に必要とするためです。</translation>
+    </message>
+    <message>
+        <source>Each archive stays an ordinary ZIP file; the tree as of any run is restored from its archive and the ones it builds on.</source>
+        <translation>各アーカイブは通常の ZIP ファイルのままです。どの実行時点のツリーも、そのアーカイブと基になるアーカイブから復元されます。</translation>
+    </message>
+    <message>
+        <source>Every backup stores every file the rules keep.</source>
+        <translation>毎回、ルールで対象となるすべてのファイルを保存します。</translation>
+    </message>
 </context>
 <context>
     <name>ProjectFile</name>

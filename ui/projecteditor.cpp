@@ -56,6 +56,8 @@ void ProjectEditor::connectControls()
     connect(ui->cbVerify, &QCheckBox::toggled, this, &ProjectEditor::showRemovable);
     connect(ui->spinKeepLast, &QSpinBox::valueChanged, this, &ProjectEditor::showRemovable);
     connect(ui->spinKeepDays, &QSpinBox::valueChanged, this, &ProjectEditor::showRemovable);
+    connect(ui->cmbBackupType, &QComboBox::currentIndexChanged, this,
+            &ProjectEditor::showBackupType);
     connect(ui->btnAuto, &QPushButton::clicked, this, &ProjectEditor::onBtnAuto);
     connect(ui->btnCancel, &QPushButton::clicked, this, &ProjectEditor::reject);
     connect(ui->btnOK, &QPushButton::clicked, this, &ProjectEditor::accept);
@@ -102,6 +104,20 @@ void ProjectEditor::fillControls()
     onCbEncryptionToggled(ui->cbEncryption->isChecked());
     ui->cbNotifySuccess->setChecked(m_record.archive.NotifySuccess);
 
+    ui->cmbBackupType->clear();
+    ui->cmbBackupType->addItem(tr("Full: every file each time"),
+                               int(ArchiveRecord::BackupType::Full));
+    ui->cmbBackupType->addItem(tr("Differential: what changed since the last full backup"),
+                               int(ArchiveRecord::BackupType::Differential));
+    ui->cmbBackupType->addItem(tr("Incremental: what changed since the last backup"),
+                               int(ArchiveRecord::BackupType::Incremental));
+    ui->cmbBackupType->setCurrentIndex(ui->cmbBackupType->findData(int(m_record.archive.Type)));
+    ui->spinFullEvery->setSpecialValueText(tr("no limit"));
+    ui->spinFullEveryDays->setSpecialValueText(tr("no limit"));
+    ui->spinFullEvery->setValue(m_record.archive.FullEvery);
+    ui->spinFullEveryDays->setValue(m_record.archive.FullEveryDays);
+    showBackupType();
+
     ui->spinKeepLast->setSpecialValueText(tr("no limit"));
     ui->spinKeepDays->setSpecialValueText(tr("no limit"));
     ui->spinKeepLast->setValue(m_record.retention.KeepLast);
@@ -138,25 +154,58 @@ void ProjectEditor::showRemovable()
             tr("The history cannot be read, so nothing would be removed: %1").arg(m_runsProblem));
         return;
     }
+    QHash<QString, QString> keptFor;
     const QStringList removable =
-        Retention::removable(m_runs, limits, QDateTime::currentDateTimeUtc());
-    qint64 bytes = 0;
-    for (const QString &archive : removable) {
+        Retention::removable(m_runs, limits, QDateTime::currentDateTimeUtc(), &keptFor);
+    const auto line = [this](const QString &archive, qint64 *bytes) -> QString {
         const auto run = std::find_if(m_runs.cbegin(), m_runs.cend(),
                                       [&](const BackupRun &r) { return r.archivePath == archive; });
-        bytes += run->archiveBytes;
-        ui->listRemovable->addItem(HistoryText::timeText(run->ended) + QStringLiteral("   ") +
-                                   archive + QStringLiteral("   ") +
-                                   HistoryText::sizeText(run->archiveBytes));
+        if (bytes != nullptr)
+            *bytes += run->archiveBytes;
+        return HistoryText::timeText(run->ended) + QStringLiteral("   ") + archive +
+               QStringLiteral("   ") + HistoryText::sizeText(run->archiveBytes);
+    };
+    qint64 bytes = 0;
+    for (const QString &archive : removable)
+        ui->listRemovable->addItem(line(archive, &bytes));
+    // Archives past the limits that stay because a kept archive builds on
+    // them, each with the archive that needs it.
+    QStringList kept = keptFor.keys();
+    std::sort(kept.begin(), kept.end());
+    for (const QString &archive : kept) {
+        ui->listRemovable->addItem(
+            tr("Stays: %1 (%2 builds on it)").arg(line(archive, nullptr), keptFor.value(archive)));
     }
-    ui->labelRemovable->setText(
+    QString text =
         removable.isEmpty()
             ? tr("These limits would remove none of the project's archives now.")
             : tr("These limits would remove the archives below now (%1 of them, %2). Retention "
                  "runs after each verified backup, and that backup's archive then counts as "
                  "the newest.")
                   .arg(removable.size())
-                  .arg(HistoryText::sizeText(bytes)));
+                  .arg(HistoryText::sizeText(bytes));
+    if (!kept.isEmpty()) {
+        text += QLatin1Char(' ') +
+                tr("Archives marked \"Stays\" are past the limits but stay: a differential or "
+                   "incremental archive that is kept needs them to restore its tree.");
+    }
+    ui->labelRemovable->setText(text);
+}
+
+void ProjectEditor::showBackupType()
+{
+    Ui::ProjectEditor *ui = m_ui.get();
+    const bool chained =
+        ui->cmbBackupType->currentData().toInt() != int(ArchiveRecord::BackupType::Full);
+    const QList<QWidget *> limits = {ui->labelFullEvery,     ui->spinFullEvery,
+                                     ui->labelFullEveryUnit, ui->labelFullEveryDays,
+                                     ui->spinFullEveryDays,  ui->labelFullEveryDaysUnit};
+    for (QWidget *widget : limits)
+        widget->setEnabled(chained);
+    ui->labelBackupTypeNote->setText(
+        chained ? tr("Each archive stays an ordinary ZIP file; the tree as of any run is "
+                     "restored from its archive and the ones it builds on.")
+                : tr("Every backup stores every file the rules keep."));
 }
 
 void ProjectEditor::fillBaseTemplates()
@@ -302,6 +351,9 @@ void ProjectEditor::accept()
     r.archive.Verify = ui->cbVerify->isChecked();
     r.archive.Password = ui->editPassword->text(); // kept even with encryption off
     r.archive.NotifySuccess = ui->cbNotifySuccess->isChecked();
+    r.archive.Type = ArchiveRecord::BackupType(ui->cmbBackupType->currentData().toInt());
+    r.archive.FullEvery = ui->spinFullEvery->value();
+    r.archive.FullEveryDays = ui->spinFullEveryDays->value();
     r.retention.KeepLast = ui->spinKeepLast->value();
     r.retention.KeepDays = ui->spinKeepDays->value();
     QDialog::accept();

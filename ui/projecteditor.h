@@ -66,6 +66,9 @@ private slots:
     // The archives the Retention page's limits would remove now, from the
     // recorded runs; nothing is removed here.
     void showRemovable();
+    // The full-backup limits count only for differential and incremental
+    // backups.
+    void showBackupType();
     void onHelp();
 
 private:

@@ -55,6 +55,9 @@ private slots:
     void removalPreview_data();
     void removalPreview();
     void removalPreviewWithoutHistory();
+    void removalPreviewSaysWhatChainsKeep();
+    void backupTypeFields_data();
+    void backupTypeFields();
 
 private:
     ProjectRecord sampleRecord() const;
@@ -837,6 +840,111 @@ void TestProjectEditor::removalPreviewWithoutHistory()
                 ->text()
                 .contains(QLatin1String("database disk image is malformed")));
     QCOMPARE(child<QListWidget>(editor, "listRemovable")->count(), 0);
+}
+
+// Archives past the limits that a kept incremental archive builds on stay,
+// and the list says which archive needs each.
+void TestProjectEditor::removalPreviewSaysWhatChainsKeep()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.path();
+    QList<BackupRun> runs = {archiveRun(path, QStringLiteral("d0.zip"), 0, true),
+                             archiveRun(path, QStringLiteral("d1.zip"), 1, true),
+                             archiveRun(path, QStringLiteral("d3.zip"), 3, true),
+                             archiveRun(path, QStringLiteral("d40.zip"), 40, true),
+                             archiveRun(path, QStringLiteral("d50.zip"), 50, true)};
+    const char *const types[] = {"F", "I", "I", "F", "F"};
+    for (int i = 0; i < runs.size(); ++i) {
+        runs[i].backupType = QString::fromLatin1(types[i]);
+        runs[i].runId = QByteArray::number(i);
+    }
+    runs[1].baseId = runs[2].runId; // d1 builds on d3, which builds on d40
+    runs[2].baseId = runs[3].runId;
+
+    ProjectRecord r = sampleRecord();
+    r.archive.Verify = true;
+    ProjectEditor editor(r, m_fixture->settings(), &m_prompter);
+    editor.setRuns(runs);
+    child<QSpinBox>(editor, "spinKeepLast")->setValue(2);
+    auto *list = child<QListWidget>(editor, "listRemovable");
+    QStringList shown;
+    for (int i = 0; i < list->count(); ++i)
+        shown << list->item(i)->text();
+    QCOMPARE(shown.size(), 3);
+    QVERIFY2(shown[0].contains(path + QStringLiteral("/d50.zip")) &&
+                 !shown[0].startsWith(QLatin1String("Stays")),
+             qPrintable(shown[0]));
+    const QString needs = QStringLiteral(" (%1/d1.zip builds on it)").arg(path);
+    QVERIFY2(shown[1].startsWith(QLatin1String("Stays: ")) &&
+                 shown[1].contains(path + QStringLiteral("/d3.zip")) && shown[1].endsWith(needs),
+             qPrintable(shown[1]));
+    QVERIFY2(shown[2].startsWith(QLatin1String("Stays: ")) &&
+                 shown[2].contains(path + QStringLiteral("/d40.zip")) && shown[2].endsWith(needs),
+             qPrintable(shown[2]));
+    const QString label = child<QLabel>(editor, "labelRemovable")->text();
+    QVERIFY2(label.contains(QLatin1String("(1 of them")) &&
+                 label.contains(QLatin1String("needs them to restore its tree")),
+             qPrintable(label));
+}
+
+void TestProjectEditor::backupTypeFields_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("fullEvery");
+    QTest::addColumn<int>("fullEveryDays");
+    QTest::addColumn<int>("newType");
+    QTest::addColumn<int>("newFullEvery");
+    QTest::addColumn<int>("newFullEveryDays");
+    const int full = int(ArchiveRecord::BackupType::Full);
+    const int differential = int(ArchiveRecord::BackupType::Differential);
+    const int incremental = int(ArchiveRecord::BackupType::Incremental);
+    QTest::newRow("full to incremental") << full << 0 << 0 << incremental << 7 << 30;
+    QTest::newRow("incremental to differential")
+        << incremental << 7 << 0 << differential << 0 << 14;
+    QTest::newRow("differential to full keeps limits") << differential << 5 << 9 << full << 5 << 9;
+    QTest::newRow("unchanged") << incremental << 10 << 31 << incremental << 10 << 31;
+}
+
+// The archive page shows the backup type and the full-backup limits, which
+// only a differential or incremental backup uses, and OK writes them.
+void TestProjectEditor::backupTypeFields()
+{
+    QFETCH(int, type);
+    QFETCH(int, fullEvery);
+    QFETCH(int, fullEveryDays);
+    QFETCH(int, newType);
+    QFETCH(int, newFullEvery);
+    QFETCH(int, newFullEveryDays);
+    ProjectRecord r = sampleRecord();
+    r.archive.Type = ArchiveRecord::BackupType(type);
+    r.archive.FullEvery = fullEvery;
+    r.archive.FullEveryDays = fullEveryDays;
+    ProjectEditor editor(r, m_fixture->settings(), &m_prompter);
+    auto *box = child<QComboBox>(editor, "cmbBackupType");
+    auto *every = child<QSpinBox>(editor, "spinFullEvery");
+    auto *days = child<QSpinBox>(editor, "spinFullEveryDays");
+    QCOMPARE(box->currentData().toInt(), type);
+    QCOMPARE(every->value(), fullEvery);
+    QCOMPARE(days->value(), fullEveryDays);
+    QCOMPARE(every->text() == QLatin1String("no limit"), fullEvery == 0);
+    const bool chained = type != int(ArchiveRecord::BackupType::Full);
+    QCOMPARE(every->isEnabled(), chained);
+    QCOMPARE(days->isEnabled(), chained);
+
+    box->setCurrentIndex(box->findData(newType));
+    const bool nowChained = newType != int(ArchiveRecord::BackupType::Full);
+    QCOMPARE(every->isEnabled(), nowChained);
+    QCOMPARE(days->isEnabled(), nowChained);
+    every->setValue(newFullEvery);
+    days->setValue(newFullEveryDays);
+    QTest::mouseClick(child<QPushButton>(editor, "btnOK"), Qt::LeftButton);
+    QCOMPARE(editor.result(), int(QDialog::Accepted));
+    ProjectRecord expected = r;
+    expected.archive.Type = ArchiveRecord::BackupType(newType);
+    expected.archive.FullEvery = newFullEvery;
+    expected.archive.FullEveryDays = newFullEveryDays;
+    QCOMPARE(editor.record().archive, expected.archive);
 }
 
 QTEST_MAIN(TestProjectEditor)
