@@ -583,3 +583,32 @@ bool BackupHistory::manifest(const QByteArray &runId, QByteArray *manifest,
     *manifest = select.value(0).toByteArray();
     return true;
 }
+
+bool BackupHistory::archiveOfRun(const QByteArray &runId, QString *archivePath,
+                                 QString *errorText) const
+{
+    archivePath->clear();
+    if (runId.isEmpty() || !QFileInfo::exists(m_file))
+        return false;
+    const std::unique_ptr<Connection> connection = openForOperation(m_file, errorText);
+    if (!connection)
+        return false;
+    QSqlQuery select(connection->database());
+    QString error;
+    if (!connection->prepare(select,
+                             QStringLiteral("SELECT archive_path FROM runs WHERE run_uid = ? AND "
+                                            "archive_path <> '' ORDER BY id DESC LIMIT 1"),
+                             &error)) {
+        appendNote(errorText, error);
+        return false;
+    }
+    select.addBindValue(QString::fromLatin1(runId));
+    if (!connection->exec(select, &error)) {
+        appendNote(errorText, error);
+        return false;
+    }
+    if (!select.next())
+        return false;
+    *archivePath = select.value(0).toString();
+    return true;
+}

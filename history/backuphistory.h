@@ -49,6 +49,11 @@ public:
     bool manifest(const QByteArray &runId, QByteArray *manifest,
                   QString *errorText = nullptr) const;
 
+    // The archive recorded for the run `runId` (a kept one); false when the
+    // history cannot be read or records none.
+    bool archiveOfRun(const QByteArray &runId, QString *archivePath,
+                      QString *errorText = nullptr) const;
+
 private:
     QString m_file;
 };
