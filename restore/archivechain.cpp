@@ -101,7 +101,8 @@ ArchiveChain::Link ArchiveChain::locate(const QByteArray &runId)
         link.problem = tr("no archive of run %1 was found in %2")
                            .arg(QString::fromLatin1(runId), QDir::toNativeSeparators(m_folder));
         if (!m_unreadable.isEmpty())
-            link.problem += tr(" (%1)").arg(m_unreadable.join(QStringLiteral("; ")));
+            link.problem +=
+                QStringLiteral(" (") + m_unreadable.join(QStringLiteral("; ")) + QLatin1Char(')');
     }
     // The history may still say what the run held.
     QByteArray text;

@@ -477,8 +477,14 @@ void TestIncrementalBackup::makeChain(bool encrypted)
     // 2: a delete, a rename, a user file holding the full run's manifest.
     QVERIFY(QFile::remove(root("sub/c.txt")));
     QVERIFY(QFile::rename(root("b.txt"), root("b2.txt")));
-    QVERIFY(
-        writeFile(root(".vaultwise/manifest"), entry(m_archives.first(), ".vaultwise/manifest")));
+    // (7-Zip reads the AES-256 archive.)
+    const QByteArray fullManifest =
+        encrypted ? output(QStringLiteral("7zz"),
+                           {QStringLiteral("e"), QStringLiteral("-so"),
+                            QStringLiteral("-p") + QString::fromUtf8(kPassword), m_archives.first(),
+                            QStringLiteral(".vaultwise/manifest")})
+                  : entry(m_archives.first(), ".vaultwise/manifest");
+    QVERIFY(writeFile(root(".vaultwise/manifest"), fullManifest));
     QVERIFY(BackupManifest::isManifest(readFile(root(".vaultwise/manifest"))));
     QVERIFY(run());
     // 3: an edit, an append, a new file in a new folder.
@@ -587,7 +593,7 @@ void TestIncrementalBackup::restoreAsOfRunWithAMissingArchive()
         lost << "keep.txt";
     for (const QByteArray &path : lost) {
         expected.remove(path);
-        QVERIFY2(restore.errors.contains("not restored: " + path + ": "),
+        QVERIFY2(restore.errors.contains(QByteArray("not restored: " + path + ": ")),
                  restore.errors.constData());
     }
     QCOMPARE(contents(into), expected);

@@ -1,3 +1,4 @@
+#include "chainfixture.h"
 #include "engine/backupmanifest.h"
 #include "filetree.h"
 #include "restore/archivechain.h"
@@ -7,24 +8,6 @@
 
 #include <QDir>
 #include <QtTest>
-
-namespace {
-// One archive of a chain as a test writes it: its files, and its manifest
-// listing them ("+ path" stored here, "= path" held earlier, "- path"
-// deleted).
-struct Archive
-{
-    QString fileName;
-    QByteArray id;
-    QByteArray base;
-    QList<QByteArray> lines;
-    // Files in the archive (name, content), the manifest added after them.
-    QList<QPair<QByteArray, QByteArray>> files;
-    // Replaces the manifest's text when not null.
-    QByteArray manifestText;
-};
-} // namespace
-Q_DECLARE_METATYPE(Archive)
 
 // Chains of archives written byte by byte, each with a manifest, restored
 // as of a run from the archives in their folder alone: the tree as the run
@@ -44,7 +27,7 @@ private slots:
 
 private:
     // Writes the archives into the sandbox's folder "backup".
-    void write(const QList<Archive> &archives);
+    void write(const QList<ChainArchive> &archives);
     QString path(const QString &fileName) const { return m_folder + QLatin1Char('/') + fileName; }
 
     QTemporaryDir *m_sandbox = nullptr;
@@ -53,43 +36,6 @@ private:
 };
 
 namespace {
-QByteArray manifestText(const Archive &archive)
-{
-    if (!archive.manifestText.isNull())
-        return archive.manifestText;
-    BackupManifest manifest;
-    manifest.id = archive.id;
-    manifest.baseId = archive.base;
-    manifest.type =
-        archive.base.isEmpty() ? BackupManifest::Type::Full : BackupManifest::Type::Incremental;
-    manifest.created = QDateTime(QDate(2026, 1, 1), QTime(2, 0), Qt::UTC);
-    for (const QByteArray &line : archive.lines) {
-        const QByteArray path = line.mid(2);
-        if (line.startsWith("- ")) {
-            manifest.deleted << path;
-            continue;
-        }
-        BackupManifest::Entry entry;
-        entry.path = path;
-        entry.stored = line.startsWith("+ ");
-        entry.state.size = 1;
-        manifest.entries << entry;
-    }
-    return manifest.toText();
-}
-
-Archive archive(const char *fileName, const char *id, const char *base,
-                const QList<QByteArray> &lines)
-{
-    Archive result{QString::fromLatin1(fileName), id, base, lines, {}, QByteArray()};
-    // Each stored file holds its name and the run that stored it.
-    for (const QByteArray &line : lines) {
-        if (line.startsWith("+ "))
-            result.files << qMakePair(line.mid(2), line.mid(2) + " of " + QByteArray(id));
-    }
-    return result;
-}
-
 QMap<QByteArray, QByteArray> contents(const QString &folder)
 {
     QMap<QByteArray, QByteArray> files;
@@ -119,71 +65,70 @@ void TestChainRestore::cleanup()
     m_sandbox = nullptr;
 }
 
-void TestChainRestore::write(const QList<Archive> &archives)
+void TestChainRestore::write(const QList<ChainArchive> &archives)
 {
-    for (const Archive &archive : archives) {
-        ZipBytes zip;
-        for (const auto &file : archive.files)
-            zip.add({file.first, file.second});
-        zip.add({".vaultwise/manifest", manifestText(archive)});
-        QVERIFY(writeFile(path(archive.fileName), zip.bytes()));
-    }
+    QVERIFY(writeChain(m_folder, archives));
 }
 
 void TestChainRestore::asOfRun_data()
 {
-    QTest::addColumn<QList<Archive>>("archives");
+    QTest::addColumn<QList<ChainArchive>>("archives");
     // The run restored: the last archive of the list.
     QTest::addColumn<Files>("restored");
     QTest::addColumn<Named>("named");
-    const Archive full = archive("F.zip", "f1", "", {"+ a", "+ b", "+ sub/c"});
-    const Archive second = archive("I2.zip", "i2", "f1", {"+ a", "= b", "= sub/c", "+ new"});
-    const Archive third = archive("I3.zip", "i3", "i2", {"= a", "- b", "= sub/c", "+ new", "+ d"});
-    QTest::newRow("full") << QList<Archive>{full}
+    const ChainArchive full = chainArchive("F.zip", "f1", "", {"+ a", "+ b", "+ sub/c"});
+    const ChainArchive second =
+        chainArchive("I2.zip", "i2", "f1", {"+ a", "= b", "= sub/c", "+ new"});
+    const ChainArchive third =
+        chainArchive("I3.zip", "i3", "i2", {"= a", "- b", "= sub/c", "+ new", "+ d"});
+    QTest::newRow("full") << QList<ChainArchive>{full}
                           << Files{{"a", "a of f1"}, {"b", "b of f1"}, {"sub/c", "sub/c of f1"}}
                           << Named();
     QTest::newRow("each file from the archive with its newest version")
-        << QList<Archive>{full, second, third}
+        << QList<ChainArchive>{full, second, third}
         << Files{{"a", "a of i2"}, {"sub/c", "sub/c of f1"}, {"new", "new of i3"}, {"d", "d of i3"}}
         << Named();
     // The differential's files come from the full one or itself.
-    QTest::newRow("differential") << QList<Archive>{full, archive("D2.zip", "d2", "f1",
-                                                                  {"= a", "+ b", "- sub/c"})}
+    QTest::newRow("differential") << QList<ChainArchive>{full,
+                                                         chainArchive("D2.zip", "d2", "f1",
+                                                                      {"= a", "+ b", "- sub/c"})}
                                   << Files{{"a", "a of f1"}, {"b", "b of d2"}} << Named();
     QTest::newRow("middle archive missing")
-        << QList<Archive>{full, third} << Files{{"new", "new of i3"}, {"d", "d of i3"}}
+        << QList<ChainArchive>{full, third} << Files{{"new", "new of i3"}, {"d", "d of i3"}}
         << Named{{"a", "I3.zip builds on run i2, and no archive of run i2 was found"},
                  {"sub/c", "no archive of run i2 was found"}};
-    Archive badMiddle = second;
+    ChainArchive badMiddle = second;
     badMiddle.manifestText = "Vaultwise manifest 1\nid i2\nnot a line\n";
     QTest::newRow("middle manifest does not parse")
-        << QList<Archive>{full, badMiddle, third} << Files{{"new", "new of i3"}, {"d", "d of i3"}}
+        << QList<ChainArchive>{full, badMiddle, third}
+        << Files{{"new", "new of i3"}, {"d", "d of i3"}}
         << Named{{"a", "I2.zip cannot be read: line 3 is malformed"},
                  {"sub/c", "no archive of run i2"}};
-    QTest::newRow("chain loops") << QList<Archive>{archive("X.zip", "x", "y", {"+ a", "= b"}),
-                                                   archive("Y.zip", "y", "x", {"= a", "= b"})}
-                                 << Files{{"a", "a of x"}} << Named{{"b", "the chain loops"}};
-    Archive lacking = full;
+    QTest::newRow("chain loops")
+        << QList<ChainArchive>{chainArchive("X.zip", "x", "y", {"+ a", "= b"}),
+                               chainArchive("Y.zip", "y", "x", {"= a", "= b"})}
+        << Files{{"a", "a of x"}} << Named{{"b", "the chain loops"}};
+    ChainArchive lacking = full;
     lacking.files.removeLast();
     QTest::newRow("stored file not in the archive")
-        << QList<Archive>{lacking, second}
+        << QList<ChainArchive>{lacking, second}
         << Files{{"a", "a of i2"}, {"b", "b of f1"}, {"new", "new of i2"}}
         << Named{{"sub/c", "F.zip should hold it, but does not"}};
     QTest::newRow("held file not listed by the base")
-        << QList<Archive>{full, archive("I2.zip", "i2", "f1", {"= a", "= gone"})}
+        << QList<ChainArchive>{full, chainArchive("I2.zip", "i2", "f1", {"= a", "= gone"})}
         << Files{{"a", "a of f1"}}
         << Named{{"gone", "F.zip should hold it or pass it on, but its manifest does not list it"}};
     // Another chain's archives and other files in the folder are no links.
     QTest::newRow("other archives in the folder")
-        << QList<Archive>{archive("Other.zip", "o1", "", {"+ a"}),
-                          archive("Other2.zip", "o2", "o1", {"+ b"}), full, second}
+        << QList<ChainArchive>{chainArchive("Other.zip", "o1", "", {"+ a"}),
+                               chainArchive("Other2.zip", "o2", "o1", {"+ b"}), full, second}
         << Files{{"a", "a of i2"}, {"b", "b of f1"}, {"sub/c", "sub/c of f1"}, {"new", "new of i2"}}
         << Named();
 }
 
 void TestChainRestore::asOfRun()
 {
-    QFETCH(QList<Archive>, archives);
+    QFETCH(QList<ChainArchive>, archives);
     QFETCH(Files, restored);
     QFETCH(Named, named);
     write(archives);
@@ -254,12 +199,12 @@ void TestChainRestore::archiveItself()
 // last.
 void TestChainRestore::userFileHoldingAManifest()
 {
-    const Archive full = archive("F.zip", "f1", "", {"+ a", "+ .vaultwise/manifest"});
-    Archive second = archive("I2.zip", "i2", "f1", {"+ a", "= .vaultwise/manifest"});
+    const ChainArchive full = chainArchive("F.zip", "f1", "", {"+ a", "+ .vaultwise/manifest"});
+    ChainArchive second = chainArchive("I2.zip", "i2", "f1", {"+ a", "= .vaultwise/manifest"});
     ZipBytes zip;
     // The user's file holds a manifest naming another run, with the base
     // that would make a loop.
-    const QByteArray old = manifestText(archive("-", "i2", "i2", {"+ a"}));
+    const QByteArray old = manifestText(chainArchive("-", "i2", "i2", {"+ a"}));
     zip.add({"a", "a of f1"});
     zip.add({".vaultwise/manifest", old});
     zip.add({".vaultwise/manifest-2", manifestText(full)});
@@ -298,9 +243,9 @@ void TestChainRestore::userFileHoldingAManifest()
 // "skip all" given once holds for every archive.
 void TestChainRestore::selectionAndExistingFiles()
 {
-    write({archive("F.zip", "f1", "", {"+ a", "+ dir/x", "+ dir/y", "+ dirt"}),
-           archive("I2.zip", "i2", "f1", {"= a", "+ dir/x", "= dir/y", "= dirt"}),
-           archive("I3.zip", "i3", "i2", {"= a", "= dir/x", "= dir/y", "+ dirt"})});
+    write({chainArchive("F.zip", "f1", "", {"+ a", "+ dir/x", "+ dir/y", "+ dirt"}),
+           chainArchive("I2.zip", "i2", "f1", {"= a", "+ dir/x", "= dir/y", "= dirt"}),
+           chainArchive("I3.zip", "i3", "i2", {"= a", "= dir/x", "= dir/y", "+ dirt"})});
     ArchiveChain chain;
     QString error;
     QCOMPARE(chain.build(path(QStringLiteral("I3.zip")), &error), ArchiveChain::Built);
