@@ -560,34 +560,28 @@ bool BackupHistory::runs(const QString &projectFile, int limit, QList<BackupRun>
 bool BackupHistory::manifest(const QByteArray &runId, QByteArray *manifest,
                              QString *errorText) const
 {
-    manifest->clear();
-    if (runId.isEmpty() || !QFileInfo::exists(m_file))
-        return false;
-    const std::unique_ptr<Connection> connection = openForOperation(m_file, errorText);
-    if (!connection)
-        return false;
-    QSqlQuery select(connection->database());
-    QString error;
-    if (!connection->prepare(
-            select, QStringLiteral("SELECT content FROM manifests WHERE run_uid = ?"), &error)) {
-        appendNote(errorText, error);
-        return false;
-    }
-    select.addBindValue(QString::fromLatin1(runId));
-    if (!connection->exec(select, &error)) {
-        appendNote(errorText, error);
-        return false;
-    }
-    if (!select.next())
-        return false;
-    *manifest = select.value(0).toByteArray();
-    return true;
+    QVariant value;
+    const bool found = valueOfRun(QStringLiteral("SELECT content FROM manifests WHERE run_uid = ?"),
+                                  runId, &value, errorText);
+    *manifest = found ? value.toByteArray() : QByteArray();
+    return found;
 }
 
 bool BackupHistory::archiveOfRun(const QByteArray &runId, QString *archivePath,
                                  QString *errorText) const
 {
-    archivePath->clear();
+    QVariant value;
+    const bool found =
+        valueOfRun(QStringLiteral("SELECT archive_path FROM runs WHERE run_uid = ? AND "
+                                  "archive_path <> '' ORDER BY id DESC LIMIT 1"),
+                   runId, &value, errorText);
+    *archivePath = found ? value.toString() : QString();
+    return found;
+}
+
+bool BackupHistory::valueOfRun(const QString &query, const QByteArray &runId, QVariant *value,
+                               QString *errorText) const
+{
     if (runId.isEmpty() || !QFileInfo::exists(m_file))
         return false;
     const std::unique_ptr<Connection> connection = openForOperation(m_file, errorText);
@@ -595,10 +589,7 @@ bool BackupHistory::archiveOfRun(const QByteArray &runId, QString *archivePath,
         return false;
     QSqlQuery select(connection->database());
     QString error;
-    if (!connection->prepare(select,
-                             QStringLiteral("SELECT archive_path FROM runs WHERE run_uid = ? AND "
-                                            "archive_path <> '' ORDER BY id DESC LIMIT 1"),
-                             &error)) {
+    if (!connection->prepare(select, query, &error)) {
         appendNote(errorText, error);
         return false;
     }
@@ -609,6 +600,6 @@ bool BackupHistory::archiveOfRun(const QByteArray &runId, QString *archivePath,
     }
     if (!select.next())
         return false;
-    *archivePath = select.value(0).toString();
+    *value = select.value(0);
     return true;
 }

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QtTest>
+#include <memory>
 
 // Chains of archives written byte by byte, each with a manifest, restored
 // as of a run from the archives in their folder alone: the tree as the run
@@ -28,6 +29,10 @@ private slots:
 private:
     // Writes the archives into the sandbox's folder "backup".
     void write(const QList<ChainArchive> &archives);
+    // Restores everything as of the run of `archive` into m_target;
+    // `chain` keeps the chain read.
+    RestoreReport restoreAsOf(const QString &archive, ArchiveChain *chain,
+                              std::unique_ptr<ChainRestore> *restore = nullptr);
     QString path(const QString &fileName) const { return m_folder + QLatin1Char('/') + fileName; }
 
     QTemporaryDir *m_sandbox = nullptr;
@@ -68,6 +73,26 @@ void TestChainRestore::cleanup()
 void TestChainRestore::write(const QList<ChainArchive> &archives)
 {
     QVERIFY(writeChain(m_folder, archives));
+}
+
+RestoreReport TestChainRestore::restoreAsOf(const QString &archive, ArchiveChain *chain,
+                                            std::unique_ptr<ChainRestore> *restore)
+{
+    RestoreReport report;
+    QString error;
+    if (chain->build(archive, &error) != ArchiveChain::Built) {
+        qWarning("%s", qPrintable(error));
+        return report;
+    }
+    auto chainRestore = std::make_unique<ChainRestore>(*chain);
+    RestoreRequest request;
+    request.target = m_target;
+    if (chainRestore->restore(request, nullptr, ArchiveRestore::Progress(), &report, &error) !=
+        ArchiveRestore::Finished)
+        qWarning("%s", qPrintable(error));
+    if (restore)
+        *restore = std::move(chainRestore);
+    return report;
 }
 
 void TestChainRestore::asOfRun_data()
@@ -134,14 +159,9 @@ void TestChainRestore::asOfRun()
     write(archives);
     QVERIFY(writeFile(path(QStringLiteral("notes.zip")), "no archive at all"));
     ArchiveChain chain;
-    QString error;
-    QCOMPARE(chain.build(path(archives.last().fileName), &error), ArchiveChain::Built);
-    ChainRestore restore(chain);
-    RestoreRequest request;
-    request.target = m_target;
-    RestoreReport report;
-    QCOMPARE(restore.restore(request, nullptr, ArchiveRestore::Progress(), &report, &error),
-             ArchiveRestore::Finished);
+    std::unique_ptr<ChainRestore> restore;
+    const RestoreReport report = restoreAsOf(path(archives.last().fileName), &chain, &restore);
+    QVERIFY(restore);
     QCOMPARE(contents(m_target), restored);
     QCOMPARE(report.restored, int(restored.size()));
     Named got;
@@ -151,8 +171,8 @@ void TestChainRestore::asOfRun()
     for (auto it = named.begin(); it != named.end(); ++it)
         QVERIFY2(got.value(it.key()).contains(it.value()), qPrintable(got.value(it.key())));
     // What the window shows: every file of the tree, restorable or not.
-    QCOMPARE(restore.entries().size(), restored.size() + named.size());
-    QCOMPARE(restore.unavailable().size(), named.size());
+    QCOMPARE(restore->entries().size(), restored.size() + named.size());
+    QCOMPARE(restore->unavailable().size(), named.size());
 }
 
 void TestChainRestore::archiveItself_data()
@@ -219,20 +239,15 @@ void TestChainRestore::userFileHoldingAManifest()
     QVERIFY(plain.open(&error));
     QCOMPARE(plain.manifestIndex(), qsizetype(2));
     ArchiveChain chain;
-    QCOMPARE(chain.build(path(QStringLiteral("I2.zip")), &error), ArchiveChain::Built);
+    RestoreReport report = restoreAsOf(path(QStringLiteral("I2.zip")), &chain);
     QCOMPARE(chain.links().size(), 2);
     QCOMPARE(chain.brokenBecause(), QString());
-    ChainRestore restore(chain);
-    RestoreRequest request;
-    request.target = m_target;
-    RestoreReport report;
-    QCOMPARE(restore.restore(request, nullptr, ArchiveRestore::Progress(), &report, &error),
-             ArchiveRestore::Finished);
     QCOMPARE(contents(m_target), (Files{{"a", "a of i2"}, {".vaultwise/manifest", old}}));
     QVERIFY(report.notRestored.isEmpty());
     // The archive restored alone gives the user's file too, never its own
     // manifest.
     const QString alone = m_sandbox->path() + QStringLiteral("/alone");
+    RestoreRequest request;
     request.target = alone;
     QCOMPARE(plain.restore(request, nullptr, ArchiveRestore::Progress(), &report, &error),
              ArchiveRestore::Finished);
