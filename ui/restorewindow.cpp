@@ -281,8 +281,8 @@ void RestoreWindow::openArchive(const QString &path)
 void RestoreWindow::onAsOfRunToggled(bool checked)
 {
     m_chain.reset();
+    QString error;
     if (checked && m_restore) {
-        QString error;
         if (m_restore->isEncrypted() && !unlock({})) {
             error = tr("The tree as of the run needs the archive's password.");
         } else {
@@ -302,6 +302,9 @@ void RestoreWindow::onAsOfRunToggled(bool checked)
         }
     }
     showEntries();
+    // What kept the tree as of the run from showing.
+    if (!m_chain && !error.isEmpty())
+        m_status->setText(error);
 }
 
 void RestoreWindow::showEntries()

@@ -46,6 +46,7 @@ private slots:
     void cancelLeavesNoPartialFile();
     void help();
     void restoresTheTreeAsOfARun();
+    void treeAsOfAnEncryptedRun();
 
 private:
     // Zips the root folder's files (by their names below it) into `archive`.
@@ -534,6 +535,45 @@ void TestRestoreWindow::restoresTheTreeAsOfARun()
     auto plain = openWindow({m_archive}, {}, true);
     QVERIFY(!child<QCheckBox>(*plain, "checkAsOfRun")->isEnabled());
     QVERIFY(!plain->showsRun());
+}
+
+// A chain zipped by zip with a password: the project's password fails, the
+// one typed opens every archive of the chain.
+void TestRestoreWindow::treeAsOfAnEncryptedRun()
+{
+    const QString folder = m_sandbox->path() + QStringLiteral("/chain");
+    const QList<ChainArchive> chain = {chainArchive("F.zip", "f1", "", {"+ a.txt", "+ b.txt"}),
+                                       chainArchive("I2.zip", "i2", "f1", {"+ a.txt", "= b.txt"})};
+    for (const ChainArchive &archive : chain) {
+        // The archive's files and its manifest, zipped in that order.
+        const QString files = m_sandbox->path() + QLatin1Char('/') + archive.fileName + ".d";
+        QStringList names;
+        QVERIFY(QDir().mkpath(files));
+        for (const auto &file : archive.files) {
+            QVERIFY(makeFile(files, file.first, file.second));
+            names << QString::fromUtf8(file.first);
+        }
+        QVERIFY(makeFile(files, ".vaultwise/manifest", manifestText(archive)));
+        names << QStringLiteral(".vaultwise/manifest");
+        QVERIFY(QDir().mkpath(folder));
+        QProcess zip;
+        zip.setWorkingDirectory(files);
+        zip.start(QStringLiteral("zip"),
+                  QStringList{QStringLiteral("-q"), QStringLiteral("-P"), QStringLiteral("s3cret"),
+                              folder + QLatin1Char('/') + archive.fileName}
+                      << names);
+        QVERIFY(zip.waitForFinished(60000) && zip.exitCode() == 0);
+    }
+    m_prompter.answer(QStringLiteral("s3cret"));
+    auto window = openWindow({folder + QStringLiteral("/I2.zip")}, "not it", true);
+    QVERIFY(window->showsRun());
+    QCOMPARE(m_prompter.summary(), QStringList({QStringLiteral("password: Password")}));
+    child<QLineEdit>(*window, "editFolder")->setText(m_other);
+    child<QRadioButton>(*window, "radioFolder")->setChecked(true);
+    QVERIFY(restore(*window, {}, "btnRestoreAll"));
+    QCOMPARE(readFile(m_other + QStringLiteral("/a.txt")), "a.txt of i2");
+    QCOMPARE(readFile(m_other + QStringLiteral("/b.txt")), "b.txt of f1");
+    QCOMPARE(window->lastReport().restored, 2);
 }
 
 QTEST_MAIN(TestRestoreWindow)
