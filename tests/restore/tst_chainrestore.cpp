@@ -25,6 +25,7 @@ private slots:
     void archiveItself();
     void userFileHoldingAManifest();
     void selectionAndExistingFiles();
+    void cancelStopsBeforeTheNextArchive();
 
 private:
     // Writes the archives into the sandbox's folder "backup".
@@ -290,6 +291,32 @@ void TestChainRestore::selectionAndExistingFiles()
                                         {"dir/y", "dir/y of f1"},
                                         {"dirt", "dirt of i3"}}));
     QCOMPARE(report.restored, 2);
+}
+
+// A cancel during the oldest archive's files ends the restore: no later
+// archive is read, and no file is left half written.
+void TestChainRestore::cancelStopsBeforeTheNextArchive()
+{
+    write({chainArchive("F.zip", "f1", "", {"+ a", "+ b"}),
+           chainArchive("I2.zip", "i2", "f1", {"= a", "= b", "+ c"})});
+    ArchiveChain chain;
+    QString error;
+    QCOMPARE(chain.build(path(QStringLiteral("I2.zip")), &error), ArchiveChain::Built);
+    ChainRestore restore(chain);
+    RestoreRequest request;
+    request.target = m_target;
+    std::atomic_bool cancel{false};
+    RestoreReport report;
+    QCOMPARE(restore.restore(
+                 request, &cancel, [&cancel](const ArchiveEntry &, qint64) { cancel.store(true); },
+                 &report, &error),
+             ArchiveRestore::Finished);
+    QVERIFY(report.cancelled);
+    QVERIFY(report.restored < 2);
+    QVERIFY(!QFileInfo::exists(m_target + QStringLiteral("/c")));
+    const Tree left = collectTree(m_target);
+    for (auto it = left.begin(); it != left.end(); ++it)
+        QCOMPARE(it.value().content, QByteArray(it.key() + " of f1"));
 }
 
 QTEST_GUILESS_MAIN(TestChainRestore)
