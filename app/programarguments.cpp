@@ -12,7 +12,7 @@ const char *usageText()
            "       vaultwise -bPROJECT\n"
            "       vaultwise --history [--json] PROJECT\n"
            "       vaultwise --restore ARCHIVE [--to FOLDER] [--existing POLICY]\n"
-           "                 [--password-stdin] [ENTRY...]\n"
+           "                 [--password-stdin] [--as-of-run] [ENTRY...]\n"
            "\n"
            "  PROJECT.vwp   open this project file in the main window\n"
            "  -bPROJECT     back up the project without a window (for scheduled runs);\n"
@@ -33,6 +33,11 @@ const char *usageText()
            "  --password-stdin\n"
            "                with --restore: read the password from the first line of\n"
            "                standard input\n"
+           "  --as-of-run   with --restore: ARCHIVE of a differential or incremental\n"
+           "                backup gives the tree as it was at its run, each file from\n"
+           "                the archive that holds its version (found in the history,\n"
+           "                else among the archives in ARCHIVE's folder); ENTRY names\n"
+           "                files and folders of that tree\n"
            "  --help        show this text\n"
            "  --version     show the program version\n"
            "\n"
@@ -41,9 +46,11 @@ const char *usageText()
            "\n"
            "Exit codes of --history: 0 printed, 1 no such project file, 2 the history\n"
            "could not be read, 64 usage error.\n"
-           "Exit codes of --restore: 0 all restored, 1 archive missing or unreadable,\n"
-           "2 wrong password, 4 some entries not restored (each named with its reason\n"
-           "on standard error), 64 usage error.\n";
+           "Exit codes of --restore: 0 all restored, 1 archive missing or unreadable\n"
+           "(with --as-of-run also: it holds no manifest that can be read), 2 wrong\n"
+           "password, 4 some entries not restored (each named with its reason on\n"
+           "standard error; with --as-of-run also a file whose archive of the chain\n"
+           "is missing or unreadable), 64 usage error.\n";
 }
 
 bool isUnknownOption(const char *argument)

@@ -1,12 +1,15 @@
 #include "app/restorecommand.h"
 
+#include "history/backuphistory.h"
 #include "restore/archiverestore.h"
+#include "restore/chainrestore.h"
 
 #include <QDir>
 #include <QFile>
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <memory>
 
 namespace {
 const char kRestoreOption[] = "--restore";
@@ -101,6 +104,8 @@ bool RestoreCommand::parse(int argc, char **argv, QString *error)
             ++i;
         } else if (option && std::strcmp(argument, "--password-stdin") == 0) {
             m_passwordFromInput = true;
+        } else if (option && std::strcmp(argument, "--as-of-run") == 0) {
+            m_asOfRun = true;
         } else if (option) {
             *error = QStringLiteral("unknown option %1").arg(QString::fromLocal8Bit(argument));
             return false;
@@ -130,8 +135,10 @@ int RestoreCommand::run(std::FILE *input) const
         printError(error);
         return ArchiveUnreadable;
     }
-    if (restore.isEncrypted(m_selection)) {
-        QByteArray password;
+    // The tree as of a run needs the archive's manifest, encrypted with the
+    // rest.
+    QByteArray password;
+    if (restore.isEncrypted(m_asOfRun ? QList<QByteArray>() : m_selection)) {
         if (!m_passwordFromInput) {
             printError(
                 tr("%1 is encrypted: give its password with %2.")
@@ -144,6 +151,27 @@ int RestoreCommand::run(std::FILE *input) const
         }
         restore.setPassword(password);
     }
+    std::unique_ptr<ChainRestore> chain;
+    if (m_asOfRun) {
+        const BackupHistory history(BackupHistory::defaultDatabaseFile());
+        ArchiveChain archives(&history);
+        archives.setPassword(password);
+        switch (archives.build(m_archive, &error)) {
+        case ArchiveChain::Built:
+            break;
+        case ArchiveChain::WrongPassword:
+            printError(error);
+            return WrongPassword;
+        case ArchiveChain::ArchiveUnreadable:
+        case ArchiveChain::NoManifest:
+        case ArchiveChain::BadManifest:
+            printError(error);
+            return ArchiveUnreadable;
+        }
+        if (!archives.brokenBecause().isEmpty())
+            printError(tr("The chain is incomplete: %1").arg(archives.brokenBecause()));
+        chain = std::make_unique<ChainRestore>(archives);
+    }
 
     RestoreRequest request;
     request.target = m_target;
@@ -154,7 +182,8 @@ int RestoreCommand::run(std::FILE *input) const
     auto previousInt = std::signal(SIGINT, cancelRestore);
     auto previousTerm = std::signal(SIGTERM, cancelRestore);
     const ArchiveRestore::Result result =
-        restore.restore(request, &g_cancelled, ArchiveRestore::Progress(), &report, &error);
+        chain ? chain->restore(request, &g_cancelled, ArchiveRestore::Progress(), &report, &error)
+              : restore.restore(request, &g_cancelled, ArchiveRestore::Progress(), &report, &error);
     std::signal(SIGINT, previousInt);
     std::signal(SIGTERM, previousTerm);
 
@@ -179,13 +208,14 @@ int RestoreCommand::run(std::FILE *input) const
     bool missing = false;
     for (const QByteArray &chosen : m_selection) {
         bool found = false;
-        for (const ArchiveEntry &entry : restore.entries())
+        for (const ArchiveEntry &entry : chain ? chain->entries() : restore.entries())
             found = found || ArchiveRestore::isSelected(entry.name, {chosen});
         if (!found) {
             missing = true;
+            const QString reason = chain ? tr("the tree as of that run holds no such file")
+                                         : tr("the archive holds no such entry");
             std::fprintf(stderr, "vaultwise: not restored: %s: %s\n",
-                         printableName(chosen).constData(),
-                         tr("the archive holds no such entry").toLocal8Bit().constData());
+                         printableName(chosen).constData(), reason.toLocal8Bit().constData());
         }
     }
     if (report.cancelled)

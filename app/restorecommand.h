@@ -9,8 +9,11 @@
 #include <cstdio>
 
 // "vaultwise --restore ARCHIVE [--to FOLDER] [--existing POLICY]
-// [--password-stdin] [ENTRY...]": gets files back from an archive without a
-// window, for scripts and machines without a display.
+// [--password-stdin] [--as-of-run] [ENTRY...]": gets files back from an
+// archive without a window, for scripts and machines without a display.
+// With --as-of-run, an archive of a differential or incremental backup
+// gives the tree as it was at its run, each file from the archive of the
+// chain that holds its version.
 class RestoreCommand final
 {
     Q_DECLARE_TR_FUNCTIONS(RestoreCommand)
@@ -34,6 +37,7 @@ public:
     QString target() const { return m_target; }
     ExistingFiles existing() const { return m_existing; }
     bool passwordFromInput() const { return m_passwordFromInput; }
+    bool asOfRun() const { return m_asOfRun; }
     QList<QByteArray> selection() const { return m_selection; }
 
     // Restores, reading the password from `input` when asked to; messages
@@ -46,5 +50,6 @@ private:
     QString m_target;
     ExistingFiles m_existing = ExistingFiles::Skip;
     bool m_passwordFromInput = false;
+    bool m_asOfRun = false;
     QList<QByteArray> m_selection;
 };

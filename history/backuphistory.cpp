@@ -560,7 +560,28 @@ bool BackupHistory::runs(const QString &projectFile, int limit, QList<BackupRun>
 bool BackupHistory::manifest(const QByteArray &runId, QByteArray *manifest,
                              QString *errorText) const
 {
-    manifest->clear();
+    QVariant value;
+    const bool found = valueOfRun(QStringLiteral("SELECT content FROM manifests WHERE run_uid = ?"),
+                                  runId, &value, errorText);
+    *manifest = found ? value.toByteArray() : QByteArray();
+    return found;
+}
+
+bool BackupHistory::archiveOfRun(const QByteArray &runId, QString *archivePath,
+                                 QString *errorText) const
+{
+    QVariant value;
+    const bool found =
+        valueOfRun(QStringLiteral("SELECT archive_path FROM runs WHERE run_uid = ? AND "
+                                  "archive_path <> '' ORDER BY id DESC LIMIT 1"),
+                   runId, &value, errorText);
+    *archivePath = found ? value.toString() : QString();
+    return found;
+}
+
+bool BackupHistory::valueOfRun(const QString &query, const QByteArray &runId, QVariant *value,
+                               QString *errorText) const
+{
     if (runId.isEmpty() || !QFileInfo::exists(m_file))
         return false;
     const std::unique_ptr<Connection> connection = openForOperation(m_file, errorText);
@@ -568,8 +589,7 @@ bool BackupHistory::manifest(const QByteArray &runId, QByteArray *manifest,
         return false;
     QSqlQuery select(connection->database());
     QString error;
-    if (!connection->prepare(
-            select, QStringLiteral("SELECT content FROM manifests WHERE run_uid = ?"), &error)) {
+    if (!connection->prepare(select, query, &error)) {
         appendNote(errorText, error);
         return false;
     }
@@ -580,6 +600,6 @@ bool BackupHistory::manifest(const QByteArray &runId, QByteArray *manifest,
     }
     if (!select.next())
         return false;
-    *manifest = select.value(0).toByteArray();
+    *value = select.value(0);
     return true;
 }

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 // The record of every backup run of every project: one SQLite database,
 // History.sqlite in the data folder, that window and silent runs of any
@@ -49,6 +50,16 @@ public:
     bool manifest(const QByteArray &runId, QByteArray *manifest,
                   QString *errorText = nullptr) const;
 
+    // The archive recorded for the run `runId` (a kept one); false when the
+    // history cannot be read or records none.
+    bool archiveOfRun(const QByteArray &runId, QString *archivePath,
+                      QString *errorText = nullptr) const;
+
 private:
+    // The first column of the first row `query` gives with the run id
+    // bound; false when there is none or the history cannot be read.
+    bool valueOfRun(const QString &query, const QByteArray &runId, QVariant *value,
+                    QString *errorText) const;
+
     QString m_file;
 };

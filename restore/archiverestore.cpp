@@ -156,32 +156,54 @@ void ArchiveRestore::setPassword(const QByteArray &password)
         zipreader_set_password(m_reader, password.constData(), size_t(password.size()));
 }
 
-QSet<QByteArray> ArchiveRestore::manifestEntries(const QList<QByteArray> &selection)
+int ArchiveRestore::readEntry(qsizetype index, qsizetype limit, QByteArray *bytes)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\.vaultwise/manifest(-[0-9]+)?$"));
-    QSet<QByteArray> manifests;
+    struct Sink
+    {
+        QByteArray *bytes;
+        qsizetype limit;
+    } sink{bytes, limit};
+    bytes->clear();
     zipreader_rewind(m_reader);
     const zipreader_entry *entry = nullptr;
-    while (zipreader_next(m_reader, &entry) == ZIPREADER_OK) {
-        const QByteArray name(reinterpret_cast<const char *>(entry->name),
-                              qsizetype(entry->name_length));
-        if (!isSelected(name, selection) || !pattern.match(QString::fromUtf8(name)).hasMatch())
-            continue;
-        // The beginning is enough to tell; the rest is read and checked.
-        QByteArray head;
-        const auto keepHead = [](void *context, const unsigned char *data, size_t size) {
-            auto *bytes = static_cast<QByteArray *>(context);
-            if (bytes->size() < 64)
-                bytes->append(reinterpret_cast<const char *>(data),
-                              qsizetype(qMin<size_t>(size, 64)));
+    int status;
+    while ((status = zipreader_next(m_reader, &entry)) == ZIPREADER_OK &&
+           entry->index != quint64(index)) {
+    }
+    if (status == ZIPREADER_OK) {
+        const auto keep = [](void *context, const unsigned char *data, size_t size) {
+            auto *sink = static_cast<Sink *>(context);
+            qsizetype take = qsizetype(size);
+            if (sink->limit >= 0)
+                take = qMin(take, qMax<qsizetype>(0, sink->limit - sink->bytes->size()));
+            sink->bytes->append(reinterpret_cast<const char *>(data), take);
             return 0;
         };
-        if (zipreader_extract(m_reader, entry, keepHead, &head) == ZIPREADER_OK &&
-            BackupManifest::isManifest(head.left(head.indexOf('\n') + 1)))
-            manifests.insert(name);
+        status = zipreader_extract(m_reader, entry, keep, &sink);
     }
     zipreader_rewind(m_reader);
-    return manifests;
+    return status;
+}
+
+qsizetype ArchiveRestore::manifestIndex(QByteArray *text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\.vaultwise/manifest(-[0-9]+)?$"));
+    if (!m_reader)
+        return -1;
+    for (qsizetype i = m_entries.size() - 1; i >= 0; --i) {
+        const ArchiveEntry &entry = m_entries.at(i);
+        if (entry.folder || !pattern.match(QString::fromUtf8(entry.name)).hasMatch())
+            continue;
+        // The beginning is enough to tell a manifest.
+        QByteArray bytes;
+        if (readEntry(i, text ? -1 : 64, &bytes) == ZIPREADER_OK &&
+            BackupManifest::isManifest(bytes.left(bytes.indexOf('\n') + 1))) {
+            if (text)
+                *text = bytes;
+            return i;
+        }
+    }
+    return -1;
 }
 
 bool ArchiveRestore::isSelected(const QByteArray &name, const QList<QByteArray> &selection)
@@ -263,7 +285,7 @@ ArchiveRestore::Result ArchiveRestore::restore(const RestoreRequest &request,
     const Result checked = checkPassword(request.selection, error);
     if (checked != Finished)
         return checked;
-    const QSet<QByteArray> manifests = manifestEntries(request.selection);
+    const qsizetype manifest = manifestIndex();
     RestoreTarget target(request.existing, cancel, request.ask);
     if (!target.open(request.target, error))
         return TargetUnusable;
@@ -276,11 +298,12 @@ ArchiveRestore::Result ArchiveRestore::restore(const RestoreRequest &request,
     int deflated = 0;
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
         const ArchiveEntry &entry = m_entries.at(i);
-        if (!isSelected(entry.name, request.selection))
+        if (request.exact ? !request.selection.contains(entry.name)
+                          : !isSelected(entry.name, request.selection))
             continue;
-        // A manifest is no file of the tree: left out, and named when it
+        // The manifest is no file of the tree: left out, and named when it
         // was asked for by its own name.
-        if (manifests.contains(entry.name)) {
+        if (i == manifest) {
             if (request.selection.contains(entry.name))
                 report->notRestored
                     << RestoreFailure{entry.name, tr("It is the backup's manifest, not a file.")};

@@ -22,6 +22,8 @@ struct RestoreRequest
     // Names or folders of entries (byte prefixes ending at a "/"); empty for
     // all entries.
     QList<QByteArray> selection;
+    // The selection names entries exactly: no folder chooses what is in it.
+    bool exact = false;
 };
 
 // Gets files back from one archive (plain, encrypted or self-extracting,
@@ -68,15 +70,22 @@ public:
     Result restore(const RestoreRequest &request, const std::atomic_bool *cancel,
                    const Progress &progress, RestoreReport *report, QString *error);
 
+    // The backup's own manifest in the archive: its position in entries(),
+    // or -1 when the archive holds none that can be read; `text` gets its
+    // bytes. It is the last entry named ".vaultwise/manifest" or "-2",
+    // "-3", ... whose text begins with a manifest's first line: the backup
+    // adds it after every file, so a user's file of such a name (even one
+    // holding an old manifest's text) comes before it. It describes the
+    // backup and is never restored as a file.
+    qsizetype manifestIndex(QByteArray *text = nullptr);
+
     // Whether `name` is chosen by `selection`.
     static bool isSelected(const QByteArray &name, const QList<QByteArray> &selection);
 
 private:
-    // The selected entries that are backup manifests (named
-    // ".vaultwise/manifest" or "-2", "-3", ... and beginning with a
-    // manifest's first line): they describe a backup and are never restored
-    // as files.
-    QSet<QByteArray> manifestEntries(const QList<QByteArray> &selection);
+    // Reads the entry at `index` of entries(), at most `limit` bytes of it
+    // (all when negative); a reader status.
+    int readEntry(qsizetype index, qsizetype limit, QByteArray *bytes);
     QString readerError(int status) const;
     // Opens a reader on the archive with every cipher and the password.
     zipreader *openReader(QString *error) const;

@@ -57,6 +57,41 @@
     </message>
 </context>
 <context>
+    <name>ArchiveChain</name>
+    <message>
+        <source>the archive %1 is missing</source>
+        <translation>アーカイブ %1 がありません</translation>
+    </message>
+    <message>
+        <source>%1 is encrypted and no password was given</source>
+        <translation>%1 は暗号化されていますが、パスワードが指定されていません</translation>
+    </message>
+    <message>
+        <source>%1 holds no backup manifest</source>
+        <translation>%1 にはバックアップのマニフェストがありません</translation>
+    </message>
+    <message>
+        <source>the manifest in %1 cannot be read: %2</source>
+        <translation>%1 のマニフェストを読み取れません: %2</translation>
+    </message>
+    <message>
+        <source>%1 holds another run now</source>
+        <translation>%1 は現在、別の回のアーカイブです</translation>
+    </message>
+    <message>
+        <source>no archive of run %1 was found in %2</source>
+        <translation>回 %1 のアーカイブが %2 に見つかりません</translation>
+    </message>
+    <message>
+        <source>the chain loops: %1 builds on run %2, which comes earlier in it</source>
+        <translation>チェーンが循環しています: %1 はチェーン内で先に現れる回 %2 を基にしています</translation>
+    </message>
+    <message>
+        <source>%1 builds on run %2, and %3</source>
+        <translation>%1 は回 %2 を基にしていますが、%3</translation>
+    </message>
+</context>
+<context>
     <name>ArchiveRestore</name>
     <message>
         <source>%1 cannot be read: %2</source>
@@ -211,6 +246,29 @@
     <message>
         <source>Backups can run every 1, 2, 3, 4, 6, 8 or 12 hours.</source>
         <translation>バックアップの間隔は 1、2、3、4、6、8、12 時間のいずれかです。</translation>
+    </message>
+</context>
+<context>
+    <name>ChainRestore</name>
+    <message>
+        <source>no archive of the chain stores it</source>
+        <translation>チェーンのどのアーカイブにも保存されていません</translation>
+    </message>
+    <message>
+        <source>its version is in an earlier archive of the chain: %1</source>
+        <translation>この版はチェーンの前のアーカイブにあります: %1</translation>
+    </message>
+    <message>
+        <source>%1 should hold it or pass it on, but its manifest does not list it</source>
+        <translation>%1 が保持または引き継ぐはずですが、そのマニフェストに記載がありません</translation>
+    </message>
+    <message>
+        <source>its version is in %1, which cannot be used: %2</source>
+        <translation>この版は %1 にありますが、使用できません: %2</translation>
+    </message>
+    <message>
+        <source>%1 should hold it, but does not</source>
+        <translation>%1 が保持しているはずですが、ありません</translation>
     </message>
 </context>
 <context>
@@ -832,6 +890,14 @@ Open this file in a browser:
         <source>Files restored: %1</source>
         <translation>復元したファイル: %1</translation>
     </message>
+    <message>
+        <source>The chain is incomplete: %1</source>
+        <translation>チェーンが不完全です: %1</translation>
+    </message>
+    <message>
+        <source>the tree as of that run holds no such file</source>
+        <translation>その回の時点のツリーにそのファイルはありません</translation>
+    </message>
 </context>
 <context>
     <name>RestoreTarget</name>
@@ -1043,6 +1109,22 @@ In the backup: %2</source>
     <message>
         <source>%1 files restored, %2 not restored (listed below).</source>
         <translation>%1 ファイルを復元しました。%2 件は復元されませんでした (下の一覧)。</translation>
+    </message>
+    <message>
+        <source>Show the &amp;tree as of this run (each file from the archive of its chain that holds it)</source>
+        <translation>この回の時点のツリーを表示(&amp;T) (各ファイルはそれを持つチェーンのアーカイブから)</translation>
+    </message>
+    <message>
+        <source>The tree as of the run needs the archive&apos;s password.</source>
+        <translation>この回の時点のツリーには、アーカイブのパスワードが必要です。</translation>
+    </message>
+    <message>
+        <source>As of this run: %1 files, %2, from %3 archives</source>
+        <translation>この回の時点: %1 個のファイル、%2、%3 個のアーカイブから</translation>
+    </message>
+    <message>
+        <source>; %1 of them cannot be restored (listed below)</source>
+        <translation>。うち %1 個は復元できません (下に一覧表示)</translation>
     </message>
 </context>
 <context>

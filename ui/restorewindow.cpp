@@ -1,9 +1,14 @@
 #include "ui/restorewindow.h"
 
+#include "engine/backupmanifest.h"
+#include "history/backuphistory.h"
+#include "restore/archivechain.h"
+#include "restore/chainrestore.h"
 #include "ui/archivetreemodel.h"
 #include "ui/helppage.h"
 #include "ui/prompter.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialogButtonBox>
@@ -23,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QSortFilterProxyModel>
 #include <QThread>
 #include <QTreeView>
@@ -34,12 +40,36 @@ const ExistingFiles kExistingChoices[] = {ExistingFiles::Ask, ExistingFiles::Ski
                                           ExistingFiles::Older, ExistingFiles::Rename};
 // The progress bar counts in thousandths.
 constexpr int kProgressSteps = 1000;
+
+// Whether the archive may be one of a differential or incremental backup:
+// its manifest says so (or cannot be read, which choosing the tree as of
+// its run then tells), or, encrypted, it holds an entry of a manifest's
+// name, read once the password is known.
+bool mayBeOfChain(ArchiveRestore &restore)
+{
+    if (restore.isEncrypted()) {
+        for (const ArchiveEntry &entry : restore.entries()) {
+            if (entry.name.startsWith(".vaultwise/manifest"))
+                return true;
+        }
+        return false;
+    }
+    QByteArray text;
+    if (restore.manifestIndex(&text) < 0)
+        return false;
+    BackupManifest manifest;
+    QString error;
+    return !BackupManifest::parse(text, &manifest, &error) ||
+           manifest.type != BackupManifest::Type::Full;
+}
 } // namespace
 
 RestoreWindow::RestoreWindow(const RestoreSource &source, Prompter *prompter,
                              const QString &archive, QWidget *parent)
     : QDialog(parent), m_prompter(prompter), m_source(source), m_model(new ArchiveTreeModel(this)),
       m_filterModel(new QSortFilterProxyModel(this)), m_archiveBox(new QComboBox),
+      m_asOfRun(new QCheckBox(tr("Show the &tree as of this run (each file from the archive of "
+                                 "its chain that holds it)"))),
       m_filter(new QLineEdit), m_tree(new QTreeView), m_toOriginal(new QRadioButton),
       m_toFolder(new QRadioButton(tr("Another folder:"))), m_folder(new QLineEdit),
       m_browseFolder(new QPushButton(tr("Browse..."))), m_existing(new QComboBox),
@@ -64,6 +94,9 @@ RestoreWindow::RestoreWindow(const RestoreSource &source, Prompter *prompter,
     archiveRow->addWidget(archiveLabel);
     archiveRow->addWidget(m_archiveBox, 1);
     archiveRow->addWidget(m_pickArchive);
+
+    m_asOfRun->setObjectName(QStringLiteral("checkAsOfRun"));
+    m_asOfRun->setChecked(m_source.asOfRun);
 
     m_filter->setObjectName(QStringLiteral("editFilter"));
     m_filter->setPlaceholderText(tr("Show only names containing..."));
@@ -149,6 +182,7 @@ RestoreWindow::RestoreWindow(const RestoreSource &source, Prompter *prompter,
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(archiveRow);
+    layout->addWidget(m_asOfRun);
     layout->addLayout(filterRow);
     layout->addWidget(m_tree, 1);
     layout->addWidget(whereBox);
@@ -158,6 +192,7 @@ RestoreWindow::RestoreWindow(const RestoreSource &source, Prompter *prompter,
     layout->addWidget(buttons);
 
     connect(m_archiveBox, &QComboBox::activated, this, &RestoreWindow::onArchiveChosen);
+    connect(m_asOfRun, &QCheckBox::toggled, this, &RestoreWindow::onAsOfRunToggled);
     connect(m_pickArchive, &QPushButton::clicked, this, &RestoreWindow::onPickArchive);
     connect(m_browseFolder, &QPushButton::clicked, this, &RestoreWindow::onPickFolder);
     connect(m_folder, &QLineEdit::textEdited, this, [this] {
@@ -211,6 +246,8 @@ void RestoreWindow::reject()
 
 void RestoreWindow::openArchive(const QString &path)
 {
+    m_chain.reset();
+    m_ofChain = false;
     m_archivePath.clear();
     m_passwordKnown = false;
     m_model->setEntries({});
@@ -233,21 +270,95 @@ void RestoreWindow::openArchive(const QString &path)
     }
     m_restore = std::move(restore);
     m_archivePath = path;
-    m_model->setEntries(m_restore->entries());
+    m_ofChain = mayBeOfChain(*m_restore);
+    if (!m_ofChain) {
+        const QSignalBlocker blocker(m_asOfRun);
+        m_asOfRun->setChecked(false);
+    }
+    onAsOfRunToggled(m_asOfRun->isChecked());
+}
+
+void RestoreWindow::onAsOfRunToggled(bool checked)
+{
+    m_chain.reset();
+    QString error;
+    if (checked && m_restore) {
+        if (m_restore->isEncrypted() && !unlock({})) {
+            error = tr("The tree as of the run needs the archive's password.");
+        } else {
+            const BackupHistory history(BackupHistory::defaultDatabaseFile());
+            ArchiveChain chain(&history);
+            if (m_restore->isEncrypted())
+                chain.setPassword(m_password);
+            if (chain.build(m_archivePath, &error) == ArchiveChain::Built)
+                m_chain = std::make_unique<ChainRestore>(chain);
+            else
+                m_prompter->message(this, QMessageBox::Warning, tr("Restore"), error,
+                                    QMessageBox::Ok, QMessageBox::Ok);
+        }
+        if (!m_chain) {
+            const QSignalBlocker blocker(m_asOfRun);
+            m_asOfRun->setChecked(false);
+        }
+    }
+    showEntries();
+    // What kept the tree as of the run from showing.
+    if (!m_chain && !error.isEmpty())
+        m_status->setText(error);
+}
+
+void RestoreWindow::showEntries()
+{
+    m_notRestored->clear();
+    m_notRestored->setVisible(false);
+    if (!m_restore)
+        return;
+    const QList<ArchiveEntry> &entries = m_chain ? m_chain->entries() : m_restore->entries();
+    m_model->setEntries(entries);
     m_tree->expandToDepth(0);
     qint64 bytes = 0;
     int files = 0;
-    for (const ArchiveEntry &entry : m_restore->entries()) {
+    for (const ArchiveEntry &entry : entries) {
         if (!entry.folder) {
             bytes += entry.size;
             ++files;
         }
     }
     const QLocale locale;
-    m_status->setText(tr("%1 files, %2%3")
-                          .arg(locale.toString(files), locale.formattedDataSize(bytes),
-                               m_restore->isEncrypted() ? tr(", encrypted") : QString()));
+    if (m_chain) {
+        QSet<QString> archives;
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            if (!m_chain->archiveOf(i).isEmpty())
+                archives.insert(m_chain->archiveOf(i));
+        }
+        QString text = tr("As of this run: %1 files, %2, from %3 archives")
+                           .arg(locale.toString(files), locale.formattedDataSize(bytes),
+                                locale.toString(archives.size()));
+        const QStringList lines = failureLines(m_chain->unavailable());
+        if (!lines.isEmpty()) {
+            text += tr("; %1 of them cannot be restored (listed below)")
+                        .arg(locale.toString(lines.size()));
+            m_notRestored->setPlainText(lines.join(QLatin1Char('\n')));
+            m_notRestored->setVisible(true);
+        }
+        m_status->setText(text);
+    } else {
+        m_status->setText(tr("%1 files, %2%3")
+                              .arg(locale.toString(files), locale.formattedDataSize(bytes),
+                                   m_restore->isEncrypted() ? tr(", encrypted") : QString()));
+    }
     updateButtons();
+}
+
+QStringList RestoreWindow::failureLines(const QList<RestoreFailure> &failures)
+{
+    QStringList lines;
+    for (const RestoreFailure &failure : failures) {
+        ArchiveEntry entry;
+        entry.name = failure.name;
+        lines << tr("%1: %2").arg(entry.displayName(), failure.reason);
+    }
+    return lines;
 }
 
 void RestoreWindow::onArchiveChosen(int index)
@@ -306,6 +417,7 @@ void RestoreWindow::updateButtons()
     m_restoreAll->setEnabled(ready);
     m_cancel->setEnabled(running);
     m_archiveBox->setEnabled(!running);
+    m_asOfRun->setEnabled(!running && m_ofChain);
     m_pickArchive->setEnabled(!running);
     m_toOriginal->setEnabled(!running && !m_source.rootFolder.isEmpty());
     m_toFolder->setEnabled(!running);
@@ -379,7 +491,8 @@ void RestoreWindow::start(const QList<QByteArray> &selection)
     if (!m_restore || m_thread)
         return;
     const QString target = targetFolder();
-    if (!unlock(selection)) {
+    // The archives of a chain were unlocked when the tree was read.
+    if (!m_chain && !unlock(selection)) {
         m_status->setText(tr("Nothing was restored: no password opened the archive."));
         return;
     }
@@ -401,7 +514,7 @@ void RestoreWindow::start(const QList<QByteArray> &selection)
     };
 
     m_bytesTotal = 0;
-    for (const ArchiveEntry &entry : m_restore->entries()) {
+    for (const ArchiveEntry &entry : m_chain ? m_chain->entries() : m_restore->entries()) {
         if (!entry.folder && ArchiveRestore::isSelected(entry.name, selection))
             m_bytesTotal += entry.size;
     }
@@ -434,7 +547,9 @@ void RestoreWindow::start(const QList<QByteArray> &selection)
             QMetaObject::invokeMethod(this, &RestoreWindow::showProgress, Qt::QueuedConnection);
     };
     m_thread = QThread::create([this, request, progress] {
-        m_result = m_restore->restore(request, &m_cancelled, progress, &m_report, &m_error);
+        m_result = m_chain
+                       ? m_chain->restore(request, &m_cancelled, progress, &m_report, &m_error)
+                       : m_restore->restore(request, &m_cancelled, progress, &m_report, &m_error);
     });
     connect(m_thread, &QThread::finished, this, &RestoreWindow::onFinished);
     updateButtons();
@@ -501,12 +616,7 @@ void RestoreWindow::onFinished()
     m_thread->deleteLater();
     m_thread = nullptr;
     const bool closing = m_closing.load();
-    QStringList lines;
-    for (const RestoreFailure &failure : m_report.notRestored) {
-        ArchiveEntry entry;
-        entry.name = failure.name;
-        lines << tr("%1: %2").arg(entry.displayName(), failure.reason);
-    }
+    const QStringList lines = failureLines(m_report.notRestored);
     m_notRestored->setPlainText(lines.join(QLatin1Char('\n')));
     m_notRestored->setVisible(!lines.isEmpty());
     if (m_result != ArchiveRestore::Finished) {

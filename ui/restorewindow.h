@@ -12,7 +12,9 @@
 #include <memory>
 
 class ArchiveTreeModel;
+class ChainRestore;
 class Prompter;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -35,11 +37,17 @@ struct RestoreSource
     QStringList archives;
     // Where the archive picker starts.
     QString backupFolder;
+    // Show the tree as of the run of the archive opened first, when it is
+    // an archive of a differential or incremental backup.
+    bool asOfRun = false;
 };
 
 // Gets files back from one of the project's archives (or any archive the
 // user picks): shows its entries as a tree with a filter, and restores the
-// selected ones or all into the original place or a chosen folder. The
+// selected ones or all into the original place or a chosen folder. For an
+// archive of a differential or incremental backup it can show the tree as
+// of its run instead, each file restored from the archive of the chain
+// that holds its version. The
 // restore runs on a worker thread, so the window repaints and Cancel works;
 // questions about existing files and passwords go through the prompter.
 class RestoreWindow final : public QDialog
@@ -54,6 +62,8 @@ public:
     // The archive shown, empty when none could be opened.
     QString archive() const { return m_archivePath; }
     ArchiveTreeModel *model() const { return m_model; }
+    // The tree as of the archive's run is shown (and restored).
+    bool showsRun() const { return m_chain != nullptr; }
     bool isRestoring() const { return m_thread != nullptr; }
     // What the last restore did.
     const RestoreReport &lastReport() const { return m_report; }
@@ -67,6 +77,9 @@ signals:
 private:
     void openArchive(const QString &path);
     void onArchiveChosen(int index);
+    // Shows the archive's own entries, or the tree as of its run.
+    void onAsOfRunToggled(bool checked);
+    void showEntries();
     void onPickArchive();
     void onPickFolder();
     void onFilterChanged(const QString &text);
@@ -81,6 +94,8 @@ private:
     // Asks about an existing file (on the window's thread).
     ExistingDecision askExisting(const ExistingFile &file);
     void showProgress();
+    // Each entry not restored, with its reason, for the list below the tree.
+    static QStringList failureLines(const QList<RestoreFailure> &failures);
     void onFinished();
     void updateButtons();
     QString targetFolder() const;
@@ -88,6 +103,7 @@ private:
     Prompter *m_prompter;
     RestoreSource m_source;
     std::unique_ptr<ArchiveRestore> m_restore;
+    std::unique_ptr<ChainRestore> m_chain;
     QString m_archivePath;
     QByteArray m_password;
     bool m_passwordKnown = false;
@@ -95,6 +111,9 @@ private:
     ArchiveTreeModel *m_model;
     QSortFilterProxyModel *m_filterModel;
     QComboBox *m_archiveBox;
+    QCheckBox *m_asOfRun;
+    // The archive may be one of a chain (m_asOfRun can be chosen).
+    bool m_ofChain = false;
     QLineEdit *m_filter;
     QTreeView *m_tree;
     QRadioButton *m_toOriginal;

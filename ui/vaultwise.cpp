@@ -376,6 +376,10 @@ void Vaultwise::openRestore(const QString &archive, QWidget *parent)
             if (!run.archivePath.isEmpty() && !source.archives.contains(run.archivePath) &&
                 QFileInfo::exists(run.archivePath))
                 source.archives << run.archivePath;
+            // A run of a chain chosen in the history opens as of that run.
+            if (!archive.isEmpty() && run.archivePath == archive &&
+                (run.backupType == QLatin1String("D") || run.backupType == QLatin1String("I")))
+                source.asOfRun = true;
         }
     }
     RestoreWindow window(source, m_prompter, archive, parent);

@@ -1,4 +1,6 @@
 #include "engine/backupmanifest.h"
+#include "filetree.h"
+#include "project/projectrecord.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -26,8 +28,17 @@ private slots:
     void userFileAtTheManifestPath();
     void unverifiedBaseMakesTheNextFull();
     void retentionKeepsChainsWhole();
+    void restoreAsOfEachRun_data();
+    void restoreAsOfEachRun();
+    void restoreAsOfRunWithAMissingArchive_data();
+    void restoreAsOfRunWithAMissingArchive();
 
 private:
+    // Full, then three incremental backups with edits, appends, a delete,
+    // a rename, new files and a user file holding an old manifest's text;
+    // m_trees gets the tree (path to content) as each run saw it.
+    void makeChain(bool encrypted);
+    QStringList restoreArguments(const QString &archive, const QString &into) const;
     void writeProject(const QByteArray &archive);
     // Runs -bDaily and returns the new archive's path.
     QString backup();
@@ -37,6 +48,8 @@ private:
     QString m_root;
     QString m_backup;
     QStringList m_archives;
+    QList<QMap<QByteArray, QByteArray>> m_trees;
+    bool m_encrypted = false;
 };
 
 namespace {
@@ -119,6 +132,21 @@ bool setTimes(const QString &path, const struct stat &info)
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
     return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }
+
+// The files below `folder` by path, with their bytes; backup files (*.bak)
+// are left out as the project's rules leave them out.
+QMap<QByteArray, QByteArray> contents(const QString &folder)
+{
+    QMap<QByteArray, QByteArray> files;
+    const Tree tree = collectTree(folder);
+    for (auto it = tree.begin(); it != tree.end(); ++it) {
+        if (!it.key().endsWith(".bak"))
+            files.insert(it.key(), it.value().content);
+    }
+    return files;
+}
+
+const QByteArray kPassword = "chain of secrets";
 
 } // namespace
 
@@ -411,6 +439,169 @@ void TestIncrementalBackup::retentionKeepsChainsWhole()
     QCOMPARE(QDir(m_backup).entryList(QDir::Files), QStringList({"Daily08F.zip", "Daily09I.zip"}));
     QCOMPARE(unzipNames(m_backup + QStringLiteral("/Daily09I.zip")),
              QStringList({".vaultwise/manifest", "b.txt"}));
+}
+
+void TestIncrementalBackup::makeChain(bool encrypted)
+{
+    m_encrypted = encrypted;
+    m_trees.clear();
+    QVERIFY(m_home->saveProject(QStringLiteral("Daily.vwp"), [&](ProjectRecord &record) {
+        record.info.Title = QStringLiteral("Daily");
+        record.RootFolder = m_root;
+        record.BackupFolder = m_backup;
+        record.naming.Pattern = QStringLiteral("Daily<%n%T>");
+        record.naming.Counter = 5;
+        record.rule.FolderNest = true;
+        record.rule.IncludeSystems = true;
+        record.rule.Excludes = QStringLiteral("*.bak");
+        record.archive.Type = ArchiveRecord::BackupType::Incremental;
+        if (encrypted) {
+            record.archive.Encryption = true;
+            record.archive.EncryptionMethod = ArchiveRecord::Cipher::Aes256;
+            record.archive.Password = QString::fromUtf8(kPassword);
+        }
+    }));
+    // Held by the full backup up to the last run.
+    QVERIFY(writeFile(root("keep.txt"), "kept from the start"));
+    const auto run = [this] {
+        m_trees << contents(m_root);
+        return !backup().isEmpty();
+    };
+    QVERIFY(run());
+    // 1: an edit, an append, new files (one left alone from now on).
+    QVERIFY(writeFile(root("a.txt"), "ALPHA alpha"));
+    QVERIFY(writeFile(root("b.txt"), "bravo, and more of bravo"));
+    QVERIFY(writeFile(root("sub/new.txt"), "new at the second run"));
+    QVERIFY(writeFile(root("sub/f.txt"), "stored once, at the second run"));
+    QVERIFY(run());
+    // 2: a delete, a rename, a user file holding the full run's manifest.
+    QVERIFY(QFile::remove(root("sub/c.txt")));
+    QVERIFY(QFile::rename(root("b.txt"), root("b2.txt")));
+    // (7-Zip reads the AES-256 archive.)
+    const QByteArray fullManifest =
+        encrypted ? output(QStringLiteral("7zz"),
+                           {QStringLiteral("e"), QStringLiteral("-so"),
+                            QStringLiteral("-p") + QString::fromUtf8(kPassword), m_archives.first(),
+                            QStringLiteral(".vaultwise/manifest")})
+                  : entry(m_archives.first(), ".vaultwise/manifest");
+    QVERIFY(writeFile(root(".vaultwise/manifest"), fullManifest));
+    QVERIFY(BackupManifest::isManifest(readFile(root(".vaultwise/manifest"))));
+    QVERIFY(run());
+    // 3: an edit, an append, a new file in a new folder.
+    QVERIFY(writeFile(root("sub/new.txt"), "changed at the fourth run"));
+    QVERIFY(writeFile(root("a.txt"), "ALPHA alpha alpha"));
+    QVERIFY(writeFile(root("d/e.txt"), "echo"));
+    QVERIFY(run());
+    QCOMPARE(m_archives.size(), 4);
+    QCOMPARE(QFileInfo(m_archives.last()).fileName(), QStringLiteral("Daily08I.zip"));
+}
+
+QStringList TestIncrementalBackup::restoreArguments(const QString &archive,
+                                                    const QString &into) const
+{
+    QStringList arguments = {QStringLiteral("--restore"), archive, QStringLiteral("--to"), into,
+                             QStringLiteral("--as-of-run")};
+    if (m_encrypted)
+        arguments << QStringLiteral("--password-stdin");
+    return arguments;
+}
+
+void TestIncrementalBackup::restoreAsOfEachRun_data()
+{
+    QTest::addColumn<bool>("encrypted");
+    QTest::addColumn<bool>("keepHistory");
+    QTest::newRow("plain, with the history") << false << true;
+    QTest::newRow("plain, data folder deleted") << false << false;
+    QTest::newRow("AES-256, with the history") << true << true;
+    QTest::newRow("AES-256, data folder deleted") << true << false;
+}
+
+// Each run's tree comes back byte for byte, from the archives alone too.
+void TestIncrementalBackup::restoreAsOfEachRun()
+{
+    QFETCH(bool, encrypted);
+    QFETCH(bool, keepHistory);
+    makeChain(encrypted);
+    if (!keepHistory)
+        QVERIFY(QDir(m_home->dataFolder()).removeRecursively());
+    for (int i = 0; i < m_archives.size(); ++i) {
+        const QString into = m_home->path() + QStringLiteral("/asof%1").arg(i);
+        const ProgramRun restore = runProgramWithoutDisplay(
+            restoreArguments(m_archives.at(i), into), 120000, kPassword + '\n');
+        QVERIFY2(restore.exitCode == 0, restore.errors.constData());
+        QCOMPARE(contents(into), m_trees.at(i));
+    }
+    // Read with unzip: the full archive's file and the last one's new file.
+    const QString last = m_home->path() + QStringLiteral("/asof3");
+    if (!encrypted) {
+        QCOMPARE(readFile(last + QStringLiteral("/keep.txt")), entry(m_archives.at(0), "keep.txt"));
+        QCOMPARE(readFile(last + QStringLiteral("/sub/f.txt")),
+                 entry(m_archives.at(1), "sub/f.txt"));
+        QCOMPARE(readFile(last + QStringLiteral("/.vaultwise/manifest")),
+                 entry(m_archives.at(2), ".vaultwise/manifest"));
+    }
+    // Without the switch the archive gives its own entries only.
+    const QString own = m_home->path() + QStringLiteral("/own");
+    QStringList arguments = restoreArguments(m_archives.last(), own);
+    arguments.removeOne(QStringLiteral("--as-of-run"));
+    QCOMPARE(runProgramWithoutDisplay(arguments, 120000, kPassword + '\n').exitCode, 0);
+    QCOMPARE(contents(own).keys(), QList<QByteArray>({"a.txt", "d/e.txt", "sub/new.txt"}));
+    // A selection takes those files and folders of the run's tree.
+    const QString some = m_home->path() + QStringLiteral("/some");
+    arguments = restoreArguments(m_archives.at(2), some);
+    arguments << QStringLiteral("sub") << QStringLiteral("b2.txt");
+    const ProgramRun selected = runProgramWithoutDisplay(arguments, 120000, kPassword + '\n');
+    QVERIFY2(selected.exitCode == 0, selected.errors.constData());
+    QMap<QByteArray, QByteArray> expected = m_trees.at(2);
+    for (const QByteArray &path : expected.keys()) {
+        if (!path.startsWith("sub/") && path != "b2.txt")
+            expected.remove(path);
+    }
+    QCOMPARE(contents(some), expected);
+    // A file the run's tree does not hold (deleted by then) is named.
+    arguments = restoreArguments(m_archives.at(2), some);
+    arguments << QStringLiteral("sub/c.txt");
+    const ProgramRun deleted = runProgramWithoutDisplay(arguments, 120000, kPassword + '\n');
+    QCOMPARE(deleted.exitCode, 4);
+    QVERIFY2(deleted.errors.contains("sub/c.txt: the tree as of that run holds no such file"),
+             deleted.errors.constData());
+}
+
+void TestIncrementalBackup::restoreAsOfRunWithAMissingArchive_data()
+{
+    QTest::addColumn<bool>("keepHistory");
+    QTest::newRow("with the history") << true;
+    QTest::newRow("data folder deleted") << false;
+}
+
+// The second run's archive is gone: what only it held is named, the rest
+// restored. The history still tells that keep.txt lies in the full archive.
+void TestIncrementalBackup::restoreAsOfRunWithAMissingArchive()
+{
+    QFETCH(bool, keepHistory);
+    makeChain(false);
+    const QByteArray missingRun = manifestOf(m_archives.at(1)).id;
+    QVERIFY(QFile::remove(m_archives.at(1)));
+    if (!keepHistory)
+        QVERIFY(QDir(m_home->dataFolder()).removeRecursively());
+    const QString into = m_home->path() + QStringLiteral("/asof");
+    const ProgramRun restore = runProgramWithoutDisplay(restoreArguments(m_archives.last(), into));
+    QCOMPARE(restore.exitCode, 4);
+    QMap<QByteArray, QByteArray> expected = m_trees.last();
+    QList<QByteArray> lost = {"sub/f.txt"};
+    if (!keepHistory)
+        lost << "keep.txt";
+    for (const QByteArray &path : lost) {
+        expected.remove(path);
+        QVERIFY2(restore.errors.contains(QByteArray("not restored: " + path + ": ")),
+                 restore.errors.constData());
+    }
+    QCOMPARE(contents(into), expected);
+    // The reason names the missing archive, or the run no archive holds.
+    QVERIFY2(
+        restore.errors.contains(keepHistory ? QFile::encodeName(m_archives.at(1)) : missingRun),
+        restore.errors.constData());
+    QCOMPARE(restore.errors.count("not restored: "), lost.size());
 }
 
 QTEST_GUILESS_MAIN(TestIncrementalBackup)

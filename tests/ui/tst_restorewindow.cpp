@@ -1,3 +1,4 @@
+#include "chainfixture.h"
 #include "dialogdriver.h"
 #include "filetree.h"
 #include "scriptedprompter.h"
@@ -6,8 +7,11 @@
 #include "ui/restorewindow.h"
 #include "zipbytes.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -41,12 +45,15 @@ private slots:
     void opensAnArchiveThePickerGives();
     void cancelLeavesNoPartialFile();
     void help();
+    void restoresTheTreeAsOfARun();
+    void treeAsOfAnEncryptedRun();
 
 private:
     // Zips the root folder's files (by their names below it) into `archive`.
     bool zipRoot(const QString &archive, const QString &password = QString());
     std::unique_ptr<RestoreWindow> openWindow(const QStringList &archives,
-                                              const QByteArray &projectPassword = {});
+                                              const QByteArray &projectPassword = {},
+                                              bool asOfRun = false);
     // The row of an entry name in the window's tree (the view's model).
     QModelIndex rowOf(RestoreWindow &window, const QByteArray &name) const;
     // Selects the named rows and presses `button`; waits for the restore.
@@ -116,9 +123,11 @@ bool TestRestoreWindow::zipRoot(const QString &archive, const QString &password)
 }
 
 std::unique_ptr<RestoreWindow> TestRestoreWindow::openWindow(const QStringList &archives,
-                                                             const QByteArray &projectPassword)
+                                                             const QByteArray &projectPassword,
+                                                             bool asOfRun)
 {
     RestoreSource source;
+    source.asOfRun = asOfRun;
     source.rootFolder = m_root;
     source.archives = archives;
     source.password = projectPassword;
@@ -464,6 +473,107 @@ void TestRestoreWindow::help()
     QCOMPARE(catcher.urls.size(), 2);
     for (const QUrl &url : catcher.urls)
         QVERIFY(url.path().endsWith(QLatin1String("/restore.html")));
+}
+
+// An archive of an incremental backup opened as the history's Restore...
+// opens it: the tree as of its run, from every archive of the chain, the
+// file whose archive is gone listed; restored from the right archives.
+void TestRestoreWindow::restoresTheTreeAsOfARun()
+{
+    const QString folder = m_sandbox->path() + QStringLiteral("/chain");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(writeChain(
+        folder, {chainArchive("F.zip", "f1", "", {"+ top.txt", "+ docs/a.txt", "+ docs/sub/b.txt"}),
+                 chainArchive("I2.zip", "i2", "f1",
+                              {"= top.txt", "+ docs/a.txt", "= docs/sub/b.txt", "+ new.txt"}),
+                 chainArchive("I3.zip", "i3", "i2",
+                              {"= top.txt", "- docs/a.txt", "= docs/sub/b.txt", "+ new.txt"})}));
+    auto window = openWindow({folder + QStringLiteral("/I3.zip")}, {}, true);
+    auto *asOfRun = child<QCheckBox>(*window, "checkAsOfRun");
+    QVERIFY(asOfRun->isEnabled());
+    QVERIFY(asOfRun->isChecked());
+    QVERIFY(window->showsRun());
+    QVERIFY(rowOf(*window, "top.txt").isValid());
+    QVERIFY(rowOf(*window, "docs/sub/b.txt").isValid());
+    QVERIFY(!rowOf(*window, "docs/a.txt").isValid());
+    child<QRadioButton>(*window, "radioFolder")->setChecked(true);
+    child<QLineEdit>(*window, "editFolder")->setText(m_other);
+    QVERIFY(restore(*window, {"docs/", "new.txt"}, "btnRestoreSelected"));
+    QCOMPARE(collectTree(m_other).keys(), QList<QByteArray>({"docs/sub/b.txt", "new.txt"}));
+    QCOMPARE(readFile(m_other + QStringLiteral("/docs/sub/b.txt")), "docs/sub/b.txt of f1");
+    QCOMPARE(readFile(m_other + QStringLiteral("/new.txt")), "new.txt of i3");
+    QVERIFY(window->lastReport().notRestored.isEmpty());
+
+    // The archive alone: its own entries only.
+    asOfRun->setChecked(false);
+    QVERIFY(!window->showsRun());
+    QVERIFY(!rowOf(*window, "top.txt").isValid());
+    QVERIFY(rowOf(*window, "new.txt").isValid());
+
+    // With the full archive gone, its files are listed and the rest restored.
+    QVERIFY(QFile::remove(folder + QStringLiteral("/F.zip")));
+    asOfRun->setChecked(true);
+    QVERIFY(window->showsRun());
+    const auto *notRestored = child<QPlainTextEdit>(*window, "editNotRestored");
+    QVERIFY(notRestored->isVisibleTo(window.get()));
+    QVERIFY2(notRestored->toPlainText().contains(QStringLiteral("top.txt: ")),
+             qPrintable(notRestored->toPlainText()));
+    QVERIFY(child<QLabel>(*window, "lblStatus")
+                ->text()
+                .contains(QStringLiteral("2 of them cannot be restored")));
+    const QString all = m_sandbox->path() + QStringLiteral("/all");
+    child<QLineEdit>(*window, "editFolder")->setText(all);
+    QVERIFY(restore(*window, {}, "btnRestoreAll"));
+    QCOMPARE(collectTree(all).keys(), QList<QByteArray>({"new.txt"}));
+    QList<QByteArray> named;
+    for (const RestoreFailure &failure : window->lastReport().notRestored)
+        named << failure.name;
+    QCOMPARE(named, QList<QByteArray>({"top.txt", "docs/sub/b.txt"}));
+
+    // An archive of another tool: no run to show.
+    QVERIFY(zipRoot(m_archive));
+    auto plain = openWindow({m_archive}, {}, true);
+    QVERIFY(!child<QCheckBox>(*plain, "checkAsOfRun")->isEnabled());
+    QVERIFY(!plain->showsRun());
+}
+
+// A chain zipped by zip with a password: the project's password fails, the
+// one typed opens every archive of the chain.
+void TestRestoreWindow::treeAsOfAnEncryptedRun()
+{
+    const QString folder = m_sandbox->path() + QStringLiteral("/chain");
+    const QList<ChainArchive> chain = {chainArchive("F.zip", "f1", "", {"+ a.txt", "+ b.txt"}),
+                                       chainArchive("I2.zip", "i2", "f1", {"+ a.txt", "= b.txt"})};
+    for (const ChainArchive &archive : chain) {
+        // The archive's files and its manifest, zipped in that order.
+        const QString files = m_sandbox->path() + QLatin1Char('/') + archive.fileName + ".d";
+        QStringList names;
+        QVERIFY(QDir().mkpath(files));
+        for (const auto &file : archive.files) {
+            QVERIFY(makeFile(files, file.first, file.second));
+            names << QString::fromUtf8(file.first);
+        }
+        QVERIFY(makeFile(files, ".vaultwise/manifest", manifestText(archive)));
+        names << QStringLiteral(".vaultwise/manifest");
+        QVERIFY(QDir().mkpath(folder));
+        QProcess zip;
+        zip.setWorkingDirectory(files);
+        zip.start(QStringLiteral("zip"),
+                  QStringList{QStringLiteral("-q"), QStringLiteral("-P"), QStringLiteral("s3cret"),
+                              folder + QLatin1Char('/') + archive.fileName}
+                      << names);
+        QVERIFY(zip.waitForFinished(60000) && zip.exitCode() == 0);
+    }
+    m_prompter.answer(QStringLiteral("s3cret"));
+    auto window = openWindow({folder + QStringLiteral("/I2.zip")}, "not it", true);
+    QVERIFY(window->showsRun());
+    QCOMPARE(m_prompter.summary(), QStringList({QStringLiteral("password: Password")}));
+    child<QLineEdit>(*window, "editFolder")->setText(m_other);
+    child<QRadioButton>(*window, "radioFolder")->setChecked(true);
+    QVERIFY(restore(*window, {}, "btnRestoreAll"));
+    QCOMPARE(readFile(m_other + QStringLiteral("/a.txt")), "a.txt of i2");
+    QCOMPARE(readFile(m_other + QStringLiteral("/b.txt")), "b.txt of f1");
+    QCOMPARE(window->lastReport().restored, 2);
 }
 
 QTEST_MAIN(TestRestoreWindow)
