@@ -65,6 +65,13 @@ bool addTree(ArchiveFixture &fixture)
            fixture.addFile(treeNames().at(3), QByteArray());
 }
 
+// Writes the stub with the ZIP archive `zip` appended, as a program.
+bool writeSelfExtractor(Stub stub, const QString &archive, const QByteArray &zip)
+{
+    return writeFile(archive, readFile(modulePath(stub)) + zip) &&
+           QFile::setPermissions(archive, QFile::permissions(archive) | QFile::ExeOwner);
+}
+
 QStringList entriesBelow(const QString &folder)
 {
     QStringList entries;
@@ -310,8 +317,7 @@ void SfxStubTest::refusesHostileNames()
     zip.add({name, "hostile"});
     zip.add({"good.txt", "good"});
     const QString archive = dir.path() + QStringLiteral("/B.exe");
-    QVERIFY(writeFile(archive, readFile(modulePath(Stub(stub))) + zip.bytes()));
-    QVERIFY(QFile::setPermissions(archive, QFile::permissions(archive) | QFile::ExeOwner));
+    QVERIFY(writeSelfExtractor(Stub(stub), archive, zip.bytes()));
     const QString folder = dir.path() + QStringLiteral("/a/b/target");
     const Run result =
         run(Stub(stub), archive, {QStringLiteral("-y"), QStringLiteral("-o") + folder}, dir.path());
@@ -355,8 +361,7 @@ void SfxStubTest::leavesManifestsOut()
     zip.add({"notes/manifest", manifest});
     zip.add({"good.txt", "good"});
     const QString archive = dir.path() + QStringLiteral("/B.exe");
-    QVERIFY(writeFile(archive, readFile(modulePath(Stub(stub))) + zip.bytes()));
-    QVERIFY(QFile::setPermissions(archive, QFile::permissions(archive) | QFile::ExeOwner));
+    QVERIFY(writeSelfExtractor(Stub(stub), archive, zip.bytes()));
     const QString folder = dir.path() + QStringLiteral("/target");
     const Run result =
         run(Stub(stub), archive, {QStringLiteral("-y"), QStringLiteral("-o") + folder}, dir.path());
@@ -402,8 +407,7 @@ void SfxStubTest::extractsZipsOfInfoZip()
         QByteArray(), fixture.source());
     QVERIFY2(made.exitCode == 0, made.output.constData());
     const QString archive = fixture.root() + QStringLiteral("/B.exe");
-    QVERIFY(writeFile(archive, readFile(modulePath(Stub(stub))) + readFile(zip)));
-    QVERIFY(QFile::setPermissions(archive, QFile::permissions(archive) | QFile::ExeOwner));
+    QVERIFY(writeSelfExtractor(Stub(stub), archive, readFile(zip)));
     const QString folder = fixture.root() + QStringLiteral("/restored");
     QStringList arguments{QStringLiteral("-y"), QStringLiteral("-o") + folder};
     if (zipOptions.contains(QStringLiteral("-P")))
@@ -440,8 +444,7 @@ void SfxStubTest::badCrcLeavesNoFile()
     zip.add({"sub/bad.txt", ArchiveFixture::text(500), 0100644, 1});
     zip.add({"good.txt", "good"});
     const QString archive = dir.path() + QStringLiteral("/B.exe");
-    QVERIFY(writeFile(archive, readFile(modulePath(Stub(stub))) + zip.bytes()));
-    QVERIFY(QFile::setPermissions(archive, QFile::permissions(archive) | QFile::ExeOwner));
+    QVERIFY(writeSelfExtractor(Stub(stub), archive, zip.bytes()));
     const QString folder = dir.path() + QStringLiteral("/target");
     if (existing) {
         QVERIFY(QDir().mkpath(folder + QStringLiteral("/sub")));
