@@ -15,6 +15,7 @@
  * 2 nothing done (bad arguments, no archive, wrong or missing password).
  */
 
+#include "manifestentry.h"
 #include "safeextract.h"
 #include "sfxarchive.h"
 #include "sfxoptions.h"
@@ -184,9 +185,10 @@ static int write_entry(struct zipreader *archive, const struct zipreader_entry *
     return failed ? -1 : 0;
 }
 
-/* Extracts the current entry below the folder `root`; 0 on success. */
+/* Extracts the current entry below the folder `root`, unless it is the
+   backup's manifest (the entry `manifest`); 0 on success. */
 static int extract_entry(struct zipreader *archive, const struct zipreader_entry *entry, int root,
-                         const struct sfx_options *options)
+                         int64_t manifest, const struct sfx_options *options)
 {
     char *name = malloc(entry->name_length + 1);
     if (name == NULL) {
@@ -200,6 +202,9 @@ static int extract_entry(struct zipreader *archive, const struct zipreader_entry
         fprintf(stderr, "Skipped unsafe name: %s\n", name);
     } else if (S_ISLNK((mode_t)entry->unix_mode)) {
         fprintf(stderr, "Skipped a symbolic link (not extracted): %s\n", name);
+    } else if ((int64_t)entry->index == manifest) {
+        printf("  left out the backup's manifest (no file of the tree): %s\n", name);
+        result = 0;
     } else {
         size_t length = strlen(name);
         const char *slash = strrchr(name, '/');
@@ -262,10 +267,11 @@ int main(int argc, char **argv)
         return SFX_EXIT_NOTHING_DONE;
     }
     int failures = 0;
+    const int64_t manifest = manifestentry_find(archive);
     const struct zipreader_entry *entry = NULL;
     int status;
     while ((status = zipreader_next(archive, &entry)) == ZIPREADER_OK) {
-        if (extract_entry(archive, entry, root, &options) != 0)
+        if (extract_entry(archive, entry, root, manifest, &options) != 0)
             ++failures;
     }
     if (status != ZIPREADER_END) {

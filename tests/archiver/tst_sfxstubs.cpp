@@ -65,6 +65,13 @@ bool addTree(ArchiveFixture &fixture)
            fixture.addFile(treeNames().at(3), QByteArray());
 }
 
+// Writes the stub with the ZIP archive `zip` appended, as a program.
+bool writeSelfExtractor(Stub stub, const QString &archive, const QByteArray &zip)
+{
+    return writeFile(archive, readFile(modulePath(stub)) + zip) &&
+           QFile::setPermissions(archive, QFile::permissions(archive) | QFile::ExeOwner);
+}
+
 QStringList entriesBelow(const QString &folder)
 {
     QStringList entries;
@@ -104,6 +111,8 @@ private slots:
     void yesReplacesExistingFiles_data();
     void yesReplacesExistingFiles();
     void windowsArchiveOpensInOtherTools();
+    void leavesManifestsOut_data();
+    void leavesManifestsOut();
 
 private:
     struct Run
@@ -308,8 +317,7 @@ void SfxStubTest::refusesHostileNames()
     zip.add({name, "hostile"});
     zip.add({"good.txt", "good"});
     const QString archive = dir.path() + QStringLiteral("/B.exe");
-    QVERIFY(writeFile(archive, readFile(modulePath(Stub(stub))) + zip.bytes()));
-    QVERIFY(QFile::setPermissions(archive, QFile::permissions(archive) | QFile::ExeOwner));
+    QVERIFY(writeSelfExtractor(Stub(stub), archive, zip.bytes()));
     const QString folder = dir.path() + QStringLiteral("/a/b/target");
     const Run result =
         run(Stub(stub), archive, {QStringLiteral("-y"), QStringLiteral("-o") + folder}, dir.path());
@@ -321,6 +329,51 @@ void SfxStubTest::refusesHostileNames()
     QCOMPARE(entriesBelow(dir.path()),
              (QStringList{QStringLiteral("B.exe"), QStringLiteral("a"), QStringLiteral("a/b"),
                           QStringLiteral("a/b/target"), QStringLiteral("a/b/target/good.txt")}));
+}
+
+void SfxStubTest::leavesManifestsOut_data()
+{
+    QTest::addColumn<int>("stub");
+    QTest::newRow("Linux") << int(LinuxStub);
+    QTest::newRow("Windows") << int(WindowsStub);
+}
+
+// A backup's manifest is no file of the tree: the last entry with a
+// manifest's name and first line is left out. A file of the tree at that
+// name (here a copy of an older manifest, which comes before the backup's
+// own) and a manifest's text under another name come out as usual.
+void SfxStubTest::leavesManifestsOut()
+{
+    QFETCH(int, stub);
+    if (wineMissing(Stub(stub)))
+        QSKIP(qPrintable(m_wineProblem));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray manifest = "Vaultwise manifest 1\nid 00\ntype I\nbase 01\n";
+    // Longer than what is read to recognise a manifest, so that the file is
+    // read a second time after the look.
+    const QByteArray userFile =
+        "Vaultwise manifest 1\nid 01\ntype F\nbase -\n" + QByteArray(200, 'x') + '\n';
+    ZipBytes zip;
+    zip.add({".vaultwise/manifest", userFile});
+    zip.add({".vaultwise/manifest-2", manifest});
+    zip.add({".vaultwise/manifest-02", manifest});
+    zip.add({"notes/manifest", manifest});
+    zip.add({"good.txt", "good"});
+    const QString archive = dir.path() + QStringLiteral("/B.exe");
+    QVERIFY(writeSelfExtractor(Stub(stub), archive, zip.bytes()));
+    const QString folder = dir.path() + QStringLiteral("/target");
+    const Run result =
+        run(Stub(stub), archive, {QStringLiteral("-y"), QStringLiteral("-o") + folder}, dir.path());
+    QVERIFY2(result.exitCode == 0, result.output.constData());
+    QVERIFY2(result.output.contains("left out the backup's manifest"), result.output.constData());
+    QCOMPARE(entriesBelow(folder),
+             (QStringList{QStringLiteral(".vaultwise"), QStringLiteral(".vaultwise/manifest"),
+                          QStringLiteral(".vaultwise/manifest-02"), QStringLiteral("good.txt"),
+                          QStringLiteral("notes"), QStringLiteral("notes/manifest")}));
+    QCOMPARE(readFile(folder + QStringLiteral("/.vaultwise/manifest")), userFile);
+    QCOMPARE(readFile(folder + QStringLiteral("/.vaultwise/manifest-02")), manifest);
+    QCOMPARE(readFile(folder + QStringLiteral("/notes/manifest")), manifest);
 }
 
 void SfxStubTest::extractsZipsOfInfoZip_data()
@@ -354,8 +407,7 @@ void SfxStubTest::extractsZipsOfInfoZip()
         QByteArray(), fixture.source());
     QVERIFY2(made.exitCode == 0, made.output.constData());
     const QString archive = fixture.root() + QStringLiteral("/B.exe");
-    QVERIFY(writeFile(archive, readFile(modulePath(Stub(stub))) + readFile(zip)));
-    QVERIFY(QFile::setPermissions(archive, QFile::permissions(archive) | QFile::ExeOwner));
+    QVERIFY(writeSelfExtractor(Stub(stub), archive, readFile(zip)));
     const QString folder = fixture.root() + QStringLiteral("/restored");
     QStringList arguments{QStringLiteral("-y"), QStringLiteral("-o") + folder};
     if (zipOptions.contains(QStringLiteral("-P")))
@@ -392,8 +444,7 @@ void SfxStubTest::badCrcLeavesNoFile()
     zip.add({"sub/bad.txt", ArchiveFixture::text(500), 0100644, 1});
     zip.add({"good.txt", "good"});
     const QString archive = dir.path() + QStringLiteral("/B.exe");
-    QVERIFY(writeFile(archive, readFile(modulePath(Stub(stub))) + zip.bytes()));
-    QVERIFY(QFile::setPermissions(archive, QFile::permissions(archive) | QFile::ExeOwner));
+    QVERIFY(writeSelfExtractor(Stub(stub), archive, zip.bytes()));
     const QString folder = dir.path() + QStringLiteral("/target");
     if (existing) {
         QVERIFY(QDir().mkpath(folder + QStringLiteral("/sub")));

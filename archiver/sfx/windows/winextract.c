@@ -1,6 +1,7 @@
 #include "winextract.h"
 
 #include "entrycheck.h"
+#include "manifestentry.h"
 #include "sfxarchive.h"
 #include "wintext.h"
 
@@ -23,6 +24,9 @@ struct run
     uint64_t done;
     uint64_t total;
     int cancelled;
+    /* The index of the backup's manifest, which is not extracted; -1 when
+       the archive has none. */
+    int64_t manifest;
 };
 
 static void say(const struct run *run, int error, const wchar_t *format, ...)
@@ -290,6 +294,9 @@ static int extract_entry(struct run *run, const struct zipreader_entry *entry)
         say(run, 1, L"Skipped unsafe name: %ls", wide);
     } else if ((entry->unix_mode & 0170000) == 0120000) {
         say(run, 1, L"Skipped a symbolic link (not extracted): %ls", wide);
+    } else if ((int64_t)entry->index == run->manifest) {
+        say(run, 0, L"  left out the backup's manifest (no file of the tree): %ls", wide);
+        result = 0;
     } else {
         for (wchar_t *c = wide; *c; ++c)
             if (*c == L'/')
@@ -332,6 +339,7 @@ int winextract_run(struct zipreader *archive, const wchar_t *folder, const struc
         return SFX_EXIT_NOTHING_DONE;
     uint64_t entries = 0;
     sfx_count(archive, &entries, &run.total);
+    run.manifest = manifestentry_find(archive);
     int failures = 0;
     const struct zipreader_entry *entry = NULL;
     int status = ZIPREADER_END;
