@@ -1,14 +1,13 @@
 #include "restore/archiverestore.h"
 
 #include "aescipher.h"
-#include "engine/backupmanifest.h"
+#include "manifestentry.h"
 #include "restore/parallelrestore.h"
 #include "safeextract.h"
 #include "zipreader.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QThread>
 #include <libdeflate.h>
@@ -187,17 +186,19 @@ int ArchiveRestore::readEntry(qsizetype index, qsizetype limit, QByteArray *byte
 
 qsizetype ArchiveRestore::manifestIndex(QByteArray *text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\.vaultwise/manifest(-[0-9]+)?$"));
     if (!m_reader)
         return -1;
+    // The name and first-line rules are the self-extractors' own.
     for (qsizetype i = m_entries.size() - 1; i >= 0; --i) {
         const ArchiveEntry &entry = m_entries.at(i);
-        if (entry.folder || !pattern.match(QString::fromUtf8(entry.name)).hasMatch())
+        if (entry.folder ||
+            !manifestentry_has_name(entry.name.constData(), size_t(entry.name.size())))
             continue;
         // The beginning is enough to tell a manifest.
         QByteArray bytes;
         if (readEntry(i, text ? -1 : 64, &bytes) == ZIPREADER_OK &&
-            BackupManifest::isManifest(bytes.left(bytes.indexOf('\n') + 1))) {
+            manifestentry_has_first_line(reinterpret_cast<const unsigned char *>(bytes.constData()),
+                                         size_t(bytes.size()))) {
             if (text)
                 *text = bytes;
             return i;
