@@ -34,12 +34,15 @@ bool BackupManifest::isManifest(const QByteArray &bytes)
 QByteArray BackupManifest::entryName(const PathList &listedFiles)
 {
     // One pass over the list: only names that begin like the entry's can
-    // take it.
+    // take it, as a file or as a folder of files ("manifest/x" takes
+    // "manifest": the archive cannot hold a file and a folder of one name).
     QSet<QByteArray> taken;
     for (qsizetype i = 0; i < listedFiles.size(); ++i) {
         const QByteArrayView path = listedFiles.at(i);
-        if (path.startsWith(kEntryName))
-            taken.insert(path.toByteArray());
+        if (!path.startsWith(kEntryName))
+            continue;
+        const qsizetype slash = path.indexOf('/', kEntryName.size());
+        taken.insert((slash < 0 ? path : path.first(slash)).toByteArray());
     }
     QByteArray name = kEntryName;
     for (int n = 2; taken.contains(name); ++n)

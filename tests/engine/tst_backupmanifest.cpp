@@ -125,6 +125,12 @@ void TestBackupManifest::entryNameAvoidsUserFiles_data()
     QTest::newRow("taken twice") << QList<QByteArray>(
                                         {".vaultwise/manifest-2", ".vaultwise/manifest", "x"})
                                  << QByteArray(".vaultwise/manifest-3");
+    QTest::newRow("a folder of that name")
+        << QList<QByteArray>({".vaultwise/manifest/notes.txt", ".vaultwise/manifest-2/x/y"})
+        << QByteArray(".vaultwise/manifest-3");
+    QTest::newRow("longer names do not take it")
+        << QList<QByteArray>({".vaultwise/manifest.txt", ".vaultwise/manifest-2x", ".vaultwise/m"})
+        << QByteArray(".vaultwise/manifest");
 }
 
 void TestBackupManifest::entryNameAvoidsUserFiles()
