@@ -198,7 +198,7 @@ qsizetype BackupManifest::storedCount() const
     return count;
 }
 
-void BackupManifest::forgetUnsaved(const QStringList &missing)
+void BackupManifest::forgetUnsaved(const QStringList &missing, const BackupManifest *base)
 {
     if (missing.isEmpty())
         return;
@@ -208,7 +208,21 @@ void BackupManifest::forgetUnsaved(const QStringList &missing)
         names.insert(name);
         names.insert(QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')));
     }
-    entries.removeIf([&names](const Entry &entry) {
-        return entry.stored && names.contains(EntryName::display(entry.path));
-    });
+    const QHash<QByteArray, const Entry *> held =
+        base != nullptr ? base->byPath() : QHash<QByteArray, const Entry *>();
+    QList<Entry> kept;
+    kept.reserve(entries.size());
+    for (const Entry &entry : std::as_const(entries)) {
+        if (!entry.stored || !names.contains(EntryName::display(entry.path))) {
+            kept.append(entry);
+            continue;
+        }
+        const Entry *before = held.value(entry.path, nullptr);
+        if (before == nullptr)
+            continue;
+        Entry earlier = *before;
+        earlier.stored = false;
+        kept.append(earlier);
+    }
+    entries = std::move(kept);
 }

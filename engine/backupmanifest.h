@@ -93,8 +93,12 @@ public:
     QHash<QByteArray, const Entry *> byPath() const;
     // Files stored in this archive.
     qsizetype storedCount() const;
-    // Leaves out the entries meant for this archive that it did not get,
-    // named as a report names them (`missing`): the next backup then finds
-    // them changed and stores them, instead of taking them as held here.
-    void forgetUnsaved(const QStringList &missing);
+    // Takes back the entries meant for this archive that it did not get,
+    // named as a report names them (`missing`), so that none counts as held
+    // here. A file that `base` (the manifest this run builds on, or null)
+    // holds keeps the base's entry, held by an earlier archive: the tree as
+    // of this run still has its last saved version, and the next backup
+    // finds it changed against that entry and stores it. A file the base
+    // does not hold leaves the manifest, and the next backup stores it as new.
+    void forgetUnsaved(const QStringList &missing, const BackupManifest *base);
 };

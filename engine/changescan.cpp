@@ -1,5 +1,6 @@
 #include "engine/changescan.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
@@ -91,6 +92,29 @@ void ChangeScan::file(const QByteArray &relative, int folderFd, const char *name
     }
 }
 
+void ChangeScan::unreadable(const QByteArray &relative, bool isFolder, const QString &reason)
+{
+    m_unseen.insert(relative);
+    if (!isFolder)
+        m_unseen.insert(relative + '/');
+    m_scan->unreadable(relative, isFolder, reason);
+}
+
+bool ChangeScan::unseen(const QByteArray &path) const
+{
+    if (m_unseen.isEmpty())
+        return false;
+    if (m_unseen.contains(path) || m_unseen.contains(QByteArray()))
+        return true;
+    // Each folder above the file, deepest first.
+    for (qsizetype slash = path.lastIndexOf('/'); slash > 0;
+         slash = path.lastIndexOf('/', slash - 1)) {
+        if (m_unseen.contains(path.left(slash + 1)))
+            return true;
+    }
+    return false;
+}
+
 void ChangeScan::fillManifest(BackupManifest *manifest) const
 {
     manifest->entries = m_entries;
@@ -99,9 +123,24 @@ void ChangeScan::fillManifest(BackupManifest *manifest) const
     present.reserve(m_entries.size());
     for (const BackupManifest::Entry &entry : m_entries)
         present.insert(entry.path);
+    QList<const BackupManifest::Entry *> carried;
     for (auto it = m_base.cbegin(); it != m_base.cend(); ++it) {
-        if (!present.contains(it.key()))
+        if (present.contains(it.key()))
+            continue;
+        if (unseen(it.key()))
+            carried.append(it.value());
+        else
             manifest->deleted.append(it.key());
+    }
+    // In path order, as the base may list them in any.
+    std::sort(carried.begin(), carried.end(),
+              [](const BackupManifest::Entry *a, const BackupManifest::Entry *b) {
+                  return a->path < b->path;
+              });
+    for (const BackupManifest::Entry *entry : carried) {
+        BackupManifest::Entry kept = *entry;
+        kept.stored = false;
+        manifest->entries.append(kept);
     }
     std::sort(manifest->deleted.begin(), manifest->deleted.end());
 }

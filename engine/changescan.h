@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <utility>
 
 // Goes along with the backup's scan and tells, for every file the scan
@@ -16,6 +17,17 @@
 // while the walk holds their folder open. What the scan does is left to the
 // scan: each call is passed on to it, and the files it appends to `list` are
 // the ones looked at.
+//
+// A file of the base that this walk could not see is not taken as deleted
+// unless the walk really saw that it is gone: its folder was listed to the
+// end without it, or a folder above it is not there. Below a folder that
+// could not be opened or listed, and at a file that could not be examined,
+// the base's entry is carried over unchanged (held by an earlier archive),
+// so that the tree as of this run still holds the file's last saved version
+// and the next run that reads it compares against that entry. A folder the
+// walk declines by its own rules (a link back into the walk or above the
+// root, a folder saved under another path, a system file system) holds no
+// file of this backup, as in a full backup: its base files count as deleted.
 class ChangeScan final : public TreeWalkVisitor
 {
 public:
@@ -25,10 +37,7 @@ public:
     void enterFolder(const QByteArray &relative) override { m_scan->enterFolder(relative); }
     void leaveFolder() override { m_scan->leaveFolder(); }
     void file(const QByteArray &relative, int folderFd, const char *name) override;
-    void unreadable(const QByteArray &relative, bool isFolder, const QString &reason) override
-    {
-        m_scan->unreadable(relative, isFolder, reason);
-    }
+    void unreadable(const QByteArray &relative, bool isFolder, const QString &reason) override;
     void notEntered(const QByteArray &relative, const QString &reason) override
     {
         m_scan->notEntered(relative, reason);
@@ -57,4 +66,10 @@ private:
     QHash<QByteArray, const BackupManifest::Entry *> m_base;
     QList<BackupManifest::Entry> m_entries;
     PathList m_changed;
+    // What the walk could not examine: files by their path (and the same
+    // path with "/", since a link that cannot be followed may lead to a
+    // folder), folders with their "/", the root as "".
+    QSet<QByteArray> m_unseen;
+    // Whether the base's file `path` lies at or below something unseen.
+    bool unseen(const QByteArray &path) const;
 };

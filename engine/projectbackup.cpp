@@ -203,7 +203,8 @@ void ProjectBackup::record(BackupOutcome &outcome, const QDateTime &started) con
         QStringList missing;
         for (const auto &entry : m_project->lastReport().missingEntries())
             missing << entry.first;
-        manifest.forgetUnsaved(missing);
+        const bool full = manifest.type == BackupManifest::Type::Full;
+        manifest.forgetUnsaved(missing, full ? nullptr : &m_project->chainBase());
         run.backupType = BackupManifest::typeLetter(manifest.type);
         run.runId = manifest.id;
         run.baseId = manifest.baseId;

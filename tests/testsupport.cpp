@@ -78,8 +78,10 @@ QByteArray readFile(const QString &path)
     return file.readAll();
 }
 
-ProgramRun runProgramWithoutDisplay(const QStringList &arguments, int timeoutMs,
-                                    const QByteArray &input, const QString &workingFolder)
+namespace {
+
+ProgramRun runProgram(const QString &user, const QStringList &arguments, int timeoutMs,
+                      const QByteArray &input, const QString &workingFolder)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -89,7 +91,17 @@ ProgramRun runProgramWithoutDisplay(const QStringList &arguments, int timeoutMs,
     process.setProcessEnvironment(env);
     if (!workingFolder.isEmpty())
         process.setWorkingDirectory(workingFolder);
-    process.start(QStringLiteral(VW_BIN_DIR "/vaultwise"), arguments);
+    const QString program = QStringLiteral(VW_BIN_DIR "/vaultwise");
+    if (user.isEmpty()) {
+        process.start(program, arguments);
+    } else {
+        // runuser keeps the environment but sets HOME to the user's own.
+        process.start(
+            QStringLiteral("runuser"),
+            QStringList({QStringLiteral("-u"), user, QStringLiteral("--"), QStringLiteral("env"),
+                         QStringLiteral("HOME=") + env.value(QStringLiteral("HOME")), program}) +
+                arguments);
+    }
     process.write(input);
     process.closeWriteChannel();
     ProgramRun run;
@@ -102,6 +114,19 @@ ProgramRun runProgramWithoutDisplay(const QStringList &arguments, int timeoutMs,
     run.output = process.readAllStandardOutput();
     run.errors = process.readAllStandardError();
     return run;
+}
+
+} // namespace
+
+ProgramRun runProgramWithoutDisplay(const QStringList &arguments, int timeoutMs,
+                                    const QByteArray &input, const QString &workingFolder)
+{
+    return runProgram(QString(), arguments, timeoutMs, input, workingFolder);
+}
+
+ProgramRun runProgramAsUser(const QString &user, const QStringList &arguments, int timeoutMs)
+{
+    return runProgram(user, arguments, timeoutMs, QByteArray(), QString());
 }
 
 bool writeIncompressibleFile(const QString &path, qint64 size)
@@ -134,4 +159,11 @@ bool waitForFileWithData(const QString &folder, const QProcess &process)
         QThread::usleep(500);
     }
     return false;
+}
+
+bool giveToUser(const QString &user, const QString &folder)
+{
+    return QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), user, folder}) == 0 &&
+           QFile::setPermissions(folder, QFile::permissions(folder) | QFile::ReadOther |
+                                             QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
 }

@@ -59,3 +59,13 @@ struct ProgramRun
 ProgramRun runProgramWithoutDisplay(const QStringList &arguments, int timeoutMs = 120000,
                                     const QByteArray &input = QByteArray(),
                                     const QString &workingFolder = QString());
+
+// The same as the unprivileged `user` (tests run as root, who reads
+// everything), with this process's HOME and XDG folders; the folders the run
+// uses must be the user's.
+ProgramRun runProgramAsUser(const QString &user, const QStringList &arguments,
+                            int timeoutMs = 120000);
+
+// Makes `folder` and everything below it `user`'s, and lets others through
+// the folder itself, so that a run as `user` can use it.
+bool giveToUser(const QString &user, const QString &folder);

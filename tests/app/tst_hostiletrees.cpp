@@ -232,27 +232,15 @@ void TestHostileTrees::unreadableEntriesMakeTheArchiveIncomplete()
     QVERIFY(makeFile(m_root, "sub/noread.txt", "n"));
     QVERIFY(makeFile(m_root, "sub/fine.txt", "f"));
     writeProject(true);
-    QVERIFY(QDir().mkpath(m_home->path() + QStringLiteral("/run")));
     // The run is an ordinary user's: root reads everything.
-    QCOMPARE(QProcess::execute(QStringLiteral("chown"),
-                               {QStringLiteral("-R"), QStringLiteral("nobody"), m_home->path()}),
-             0);
-    QCOMPARE(::chmod(QFile::encodeName(m_home->path()).constData(), 0755), 0);
+    QVERIFY(giveToUser(QStringLiteral("nobody"), m_home->path()));
     QCOMPARE(::chmod(QFile::encodeName(m_root + QStringLiteral("/locked")).constData(), 0), 0);
     QCOMPARE(::chmod(QFile::encodeName(m_root + QStringLiteral("/sub/noread.txt")).constData(), 0),
              0);
-    const QString home = m_home->path() + QStringLiteral("/home");
-    QProcess process;
-    process.start(QStringLiteral("runuser"),
-                  {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
-                   QStringLiteral("env"), QStringLiteral("-u"), QStringLiteral("DISPLAY"),
-                   QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("HOME=") + home,
-                   QStringLiteral("XDG_DATA_HOME=") + home + QStringLiteral("/.local/share"),
-                   QStringLiteral("XDG_RUNTIME_DIR=") + m_home->path() + QStringLiteral("/run"),
-                   QStringLiteral(VW_BIN_DIR "/vaultwise"), QStringLiteral("-bp")});
-    QVERIFY(process.waitForFinished(120000));
-    const QByteArray errors = process.readAllStandardError();
-    QCOMPARE(process.exitCode(), 5);
+    const ProgramRun unprivileged =
+        runProgramAsUser(QStringLiteral("nobody"), {QStringLiteral("-bp")});
+    const QByteArray &errors = unprivileged.errors;
+    QCOMPARE(unprivileged.exitCode, 5);
     QVERIFY2(errors.contains("locked/: Permission denied"), errors.constData());
     QVERIFY2(errors.contains("sub/noread.txt: Permission denied"), errors.constData());
     QVERIFY2(!errors.contains("fine.txt"), errors.constData());

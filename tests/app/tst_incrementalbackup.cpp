@@ -32,6 +32,7 @@ private slots:
     void restoreAsOfEachRun();
     void restoreAsOfRunWithAMissingArchive_data();
     void restoreAsOfRunWithAMissingArchive();
+    void unreadableFolderKeepsItsFiles();
 
 private:
     // Full, then three incremental backups with edits, appends, a delete,
@@ -40,8 +41,9 @@ private:
     void makeChain(bool encrypted);
     QStringList restoreArguments(const QString &archive, const QString &into) const;
     void writeProject(const QByteArray &archive);
-    // Runs -bDaily and returns the new archive's path.
-    QString backup();
+    // Runs -bDaily (as m_user when one is set), expecting `exitCode`, and
+    // returns the new archive's path.
+    QString backup(int exitCode = 0);
     QString root(const QString &name) const { return m_root + QLatin1Char('/') + name; }
 
     TestHome *m_home = nullptr;
@@ -50,6 +52,8 @@ private:
     QStringList m_archives;
     QList<QMap<QByteArray, QByteArray>> m_trees;
     bool m_encrypted = false;
+    QString m_user;
+    ProgramRun m_lastRun;
 };
 
 namespace {
@@ -167,6 +171,10 @@ void TestIncrementalBackup::init()
 
 void TestIncrementalBackup::cleanup()
 {
+    // Folders a test made unreadable must be removable again.
+    QProcess::execute(QStringLiteral("chmod"),
+                      {QStringLiteral("-R"), QStringLiteral("u+rwx"), m_home->path()});
+    m_user.clear();
     delete m_home;
     m_home = nullptr;
 }
@@ -182,12 +190,14 @@ void TestIncrementalBackup::writeProject(const QByteArray &archive)
     QVERIFY(writeFile(m_home->dataFolder() + QStringLiteral("/Projects/Daily.vwp"), text));
 }
 
-QString TestIncrementalBackup::backup()
+QString TestIncrementalBackup::backup(int exitCode)
 {
     const QStringList before = QDir(m_backup).entryList(QDir::Files);
-    const ProgramRun run = runProgramWithoutDisplay({QStringLiteral("-bDaily")});
-    if (run.exitCode != 0) {
-        qWarning("exit %d: %s", run.exitCode, run.errors.constData());
+    const QStringList arguments = {QStringLiteral("-bDaily")};
+    m_lastRun = m_user.isEmpty() ? runProgramWithoutDisplay(arguments)
+                                 : runProgramAsUser(m_user, arguments);
+    if (m_lastRun.exitCode != exitCode) {
+        qWarning("exit %d: %s", m_lastRun.exitCode, m_lastRun.errors.constData());
         return QString();
     }
     QStringList now = QDir(m_backup).entryList(QDir::Files);
@@ -602,6 +612,86 @@ void TestIncrementalBackup::restoreAsOfRunWithAMissingArchive()
         restore.errors.contains(keepHistory ? QFile::encodeName(m_archives.at(1)) : missingRun),
         restore.errors.constData());
     QCOMPARE(restore.errors.count("not restored: "), lost.size());
+}
+
+// An ordinary user's incremental run that cannot read a folder of the tree
+// (tests run as root, who reads everything): the run is incomplete and names
+// the folder, but its files are not taken as deleted. The tree as of that
+// run still holds them with their last saved content, and once the folder is
+// readable again only the file changed meanwhile is stored.
+void TestIncrementalBackup::unreadableFolderKeepsItsFiles()
+{
+    QVERIFY(writeFile(root("sub/deep/e.txt"), "echo echo"));
+    writeProject("BackupType=Incremental\n");
+    QVERIFY(giveToUser(QStringLiteral("nobody"), m_home->path()));
+    m_user = QStringLiteral("nobody");
+    const QMap<QByteArray, QByteArray> saved = contents(m_root);
+    QVERIFY(!backup().isEmpty());
+
+    // A folder that cannot be entered, and a file that cannot be read (its
+    // mode changed, so the run must read it).
+    const QByteArray sub = QFile::encodeName(root("sub"));
+    const QByteArray b = QFile::encodeName(root("b.txt"));
+    QCOMPARE(::chmod(sub.constData(), 0), 0);
+    QCOMPARE(::chmod(b.constData(), 0), 0);
+    const QString blind = backup(5);
+    QVERIFY(!blind.isEmpty());
+    QVERIFY2(m_lastRun.errors.contains("sub/: Permission denied"), m_lastRun.errors.constData());
+    QVERIFY2(m_lastRun.errors.contains("b.txt: Permission denied"), m_lastRun.errors.constData());
+    QCOMPARE(unzipNames(blind), QStringList({".vaultwise/manifest"}));
+    const BackupManifest base = manifestOf(m_archives.first());
+    const BackupManifest manifest = manifestOf(blind);
+    QCOMPARE(deletedPaths(manifest), QStringList());
+    QCOMPARE(storedPaths(manifest), QStringList());
+    const auto held = base.byPath();
+    QCOMPARE(manifest.entries.size(), held.size());
+    for (const BackupManifest::Entry &e : manifest.entries) {
+        QVERIFY2(held.contains(e.path), e.path.constData());
+        QVERIFY(e.state == held.value(e.path)->state);
+        QCOMPARE(e.crc, held.value(e.path)->crc);
+    }
+    // The history records the run as incomplete.
+    const ProgramRun history = runProgramWithoutDisplay(
+        {QStringLiteral("--history"), QStringLiteral("--json"), QStringLiteral("Daily")});
+    QCOMPARE(history.exitCode, 0);
+    const QJsonObject run = QJsonDocument::fromJson(history.output.split('\n').first()).object();
+    QCOMPARE(run.value(QStringLiteral("outcome")).toString(), QStringLiteral("incomplete"));
+
+    // A root folder that cannot be read at all: the run fails, keeps no
+    // archive and leaves the chain as it was.
+    const QByteArray top = QFile::encodeName(m_root);
+    QCOMPARE(::chmod(top.constData(), 0), 0);
+    QVERIFY(backup(4).isEmpty());
+    QCOMPARE(QDir(m_backup).entryList(QDir::Files).size(), 2);
+    QCOMPARE(::chmod(top.constData(), 0755), 0);
+
+    // As of the incomplete run, the folder's files come back as saved.
+    const QString into = m_home->path() + QStringLiteral("/asof");
+    ProgramRun restore = runProgramWithoutDisplay(restoreArguments(blind, into));
+    QVERIFY2(restore.exitCode == 0, restore.errors.constData());
+    QCOMPARE(contents(into), saved);
+
+    // Readable again, one file changed: only that one is stored (and the
+    // file whose mode changed back: a permission change is a change), and
+    // the tree as of this run is the tree now.
+    QCOMPARE(::chmod(sub.constData(), 0755), 0);
+    QCOMPARE(::chmod(b.constData(), 0644), 0);
+    QVERIFY(writeFile(root("sub/deep/e.txt"), "echo, changed"));
+    const QString again = backup();
+    QVERIFY(!again.isEmpty());
+    QCOMPARE(unzipNames(again), QStringList({".vaultwise/manifest", "b.txt", "sub/deep/e.txt"}));
+    QCOMPARE(entry(again, QStringLiteral("sub/deep/e.txt")), QByteArray("echo, changed"));
+    QCOMPARE(deletedPaths(manifestOf(again)), QStringList());
+    const QString now = m_home->path() + QStringLiteral("/now");
+    restore = runProgramWithoutDisplay(restoreArguments(again, now));
+    QVERIFY2(restore.exitCode == 0, restore.errors.constData());
+    QCOMPARE(contents(now), contents(m_root));
+    // From the archives alone, the incomplete run's tree is whole too.
+    QVERIFY(QDir(m_home->dataFolder()).removeRecursively());
+    const QString alone = m_home->path() + QStringLiteral("/alone");
+    restore = runProgramWithoutDisplay(restoreArguments(blind, alone));
+    QVERIFY2(restore.exitCode == 0, restore.errors.constData());
+    QCOMPARE(contents(alone), saved);
 }
 
 QTEST_GUILESS_MAIN(TestIncrementalBackup)

@@ -17,6 +17,7 @@ private slots:
     void refusesDamagedText();
     void entryNameAvoidsUserFiles_data();
     void entryNameAvoidsUserFiles();
+    void forgetsWhatTheArchiveDidNotGet_data();
     void forgetsWhatTheArchiveDidNotGet();
 };
 
@@ -144,26 +145,52 @@ void TestBackupManifest::entryNameAvoidsUserFiles()
 }
 
 // Files the archive did not get (named as reports name them, odd bytes
-// escaped) leave the manifest, so that the next backup stores them; files
-// held by an earlier archive stay.
+// escaped) no longer count as stored here: one the base holds keeps the
+// base's entry (its last saved version, held by an earlier archive), one the
+// base does not hold leaves the manifest, so that the next backup stores it;
+// files held by an earlier archive stay as they are.
+void TestBackupManifest::forgetsWhatTheArchiveDidNotGet_data()
+{
+    QTest::addColumn<bool>("withBase");
+    QTest::addColumn<QStringList>("expected"); // path, then "+" or "=" and the size
+    QTest::newRow("full backup: no base") << false << QStringList({"a.txt +1", "held.txt =1"});
+    QTest::newRow("the base holds some")
+        << true
+        << QStringList({"a.txt +1", EntryName::display("sub/caf\xe9.txt") + QStringLiteral(" =7"),
+                        "held.txt =1", "kept/b.txt =7"});
+}
+
 void TestBackupManifest::forgetsWhatTheArchiveDidNotGet()
 {
+    QFETCH(bool, withBase);
+    QFETCH(QStringList, expected);
     BackupManifest manifest;
+    BackupManifest base;
     const QList<QByteArray> paths = {"a.txt", "sub/caf\xe9.txt", "sub/line\nbreak", "held.txt",
                                      "kept/b.txt"};
     for (const QByteArray &path : paths) {
         BackupManifest::Entry entry;
         entry.path = path;
+        entry.state.size = 1;
         entry.stored = path != "held.txt";
         manifest.entries << entry;
+        // New since the base: the line break's file.
+        if (path != "sub/line\nbreak") {
+            entry.state.size = 7;
+            entry.stored = true;
+            base.entries << entry;
+        }
     }
     manifest.forgetUnsaved({EntryName::display("sub/caf\xe9.txt"),
                             EntryName::display("sub/line\nbreak"), EntryName::display("held.txt"),
-                            QStringLiteral("kept\\b.txt"), QStringLiteral("not/listed.txt")});
-    QList<QByteArray> left;
+                            QStringLiteral("kept\\b.txt"), QStringLiteral("not/listed.txt")},
+                           withBase ? &base : nullptr);
+    QStringList left;
     for (const BackupManifest::Entry &entry : manifest.entries)
-        left << entry.path;
-    QCOMPARE(left, QList<QByteArray>({"a.txt", "held.txt"}));
+        left << EntryName::display(entry.path) +
+                    (entry.stored ? QStringLiteral(" +") : QStringLiteral(" =")) +
+                    QString::number(entry.state.size);
+    QCOMPARE(left, expected);
 }
 
 QTEST_GUILESS_MAIN(TestBackupManifest)
