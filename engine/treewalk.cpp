@@ -16,6 +16,11 @@
 
 namespace {
 
+// What one getdents64 call may fill, as much as a directory stream takes.
+constexpr size_t kListingBytes = 32 * 1024;
+// Depths whose listing buffer is kept from folder to folder.
+constexpr size_t kCachedDepths = 64;
+
 // Appends a name to the path: QByteArray's own append takes the general road
 // of an insert, which for a name per entry costs more than the copy itself.
 void appendName(QByteArray &relative, const char *name)
@@ -136,29 +141,48 @@ void TreeWalk::rememberAncestors(int rootFd)
 
 void TreeWalk::walkFolder(int fd, QByteArray &relative, dev_t device)
 {
-    DIR *dir = ::fdopendir(fd);
-    if (dir == nullptr) {
-        m_visitor->unreadable(relative, true, systemError(errno));
-        ::close(fd);
-        return;
+    // The entries are read with getdents64 into a buffer kept for this depth:
+    // no directory stream per folder, so neither its allocation nor the
+    // status calls fdopendir makes (the folder was checked when opened).
+    std::unique_ptr<char[]> own;
+    char *buffer = nullptr;
+    if (m_depth < kCachedDepths) {
+        if (m_listingBuffers.size() <= m_depth)
+            m_listingBuffers.emplace_back(new char[kListingBytes]);
+        buffer = m_listingBuffers[m_depth].get();
+    } else {
+        own.reset(new char[kListingBytes]);
+        buffer = own.get();
     }
-    while (!m_visitor->stopped()) {
-        errno = 0;
-        const dirent *entry = ::readdir(dir);
-        if (entry == nullptr) {
-            if (errno != 0) {
+    ++m_depth;
+    bool listing = true;
+    while (listing && !m_visitor->stopped()) {
+        const ssize_t got = ::getdents64(fd, buffer, kListingBytes);
+        if (got <= 0) {
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
                 m_visitor->unreadable(relative, true,
                                       QCoreApplication::translate("TreeWalk", "listing stopped: %1")
                                           .arg(systemError(errno)));
             }
             break;
         }
-        const char *name = entry->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-            continue;
-        visitEntry(::dirfd(dir), name, entry->d_type, relative, device);
+        for (ssize_t at = 0; at < got;) {
+            const auto *entry = reinterpret_cast<const struct dirent64 *>(buffer + at);
+            at += entry->d_reclen;
+            const char *name = entry->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                continue;
+            visitEntry(fd, name, entry->d_type, relative, device);
+            if (m_visitor->stopped()) {
+                listing = false;
+                break;
+            }
+        }
     }
-    ::closedir(dir);
+    --m_depth;
+    ::close(fd);
 }
 
 void TreeWalk::visitEntry(int folderFd, const char *name, unsigned char type, QByteArray &relative,

@@ -4,7 +4,9 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <memory>
 #include <sys/types.h>
+#include <vector>
 
 // What a walk meets besides files and folders, and what it cannot read.
 class TreeWalkVisitor
@@ -85,4 +87,8 @@ private:
     QSet<Identity> m_ancestors;
     dev_t m_devDevice = 0;
     bool m_devIsMounted = false;
+    // The buffers folders are listed into, one per depth, kept from folder
+    // to folder down to kCachedDepths; deeper folders take one of their own.
+    std::vector<std::unique_ptr<char[]>> m_listingBuffers;
+    size_t m_depth = 0;
 };

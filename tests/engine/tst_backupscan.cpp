@@ -19,6 +19,7 @@ class TestBackupScan : public QObject
 private slots:
     void keepsWhatTheRulesKeep_data();
     void keepsWhatTheRulesKeep();
+    void listsBigAndDeepFolders();
 };
 
 void TestBackupScan::keepsWhatTheRulesKeep_data()
@@ -114,6 +115,45 @@ void TestBackupScan::keepsWhatTheRulesKeep()
     }
     QVERIFY2(!expected.isEmpty() && expected.size() < names.size(), "rules that split the tree");
     QCOMPARE(kept, expected);
+}
+
+// A folder whose entries take many listing calls, and folders deeper than
+// the depths whose listing buffers are kept: every file is found once.
+void TestBackupScan::listsBigAndDeepFolders()
+{
+    TestHome home;
+    const QString root = home.path() + QStringLiteral("/root");
+    QVERIFY(QDir().mkpath(root));
+    QSet<QByteArray> made;
+    const QByteArray longName(200, 'n');
+    for (int i = 0; i < 2000; ++i) {
+        const QByteArray name = "big/" + longName + QByteArray::number(i);
+        QVERIFY(makeFile(root, name, "x"));
+        made.insert(name);
+    }
+    QByteArray deep;
+    for (int depth = 0; depth < 150; ++depth) {
+        deep += "d" + QByteArray::number(depth) + '/';
+        QVERIFY(makeFile(root, deep + "f", "y"));
+        made.insert(deep + "f");
+    }
+
+    ProjectRecord record;
+    record.RootFolder = root;
+    record.rule.FolderNest = true;
+    record.rebuildLists();
+    const RuleMatcher rules(record);
+    PathList list;
+    BackupScan scan(rules, &list, nullptr);
+    TreeWalk walk(&scan);
+    QString error;
+    bool missing = false;
+    QVERIFY2(walk.walk(root, &error, &missing), qPrintable(error));
+    QSet<QByteArray> found;
+    for (qsizetype i = 0; i < list.size(); ++i)
+        found.insert(list.at(i).toByteArray());
+    QCOMPARE(list.size(), made.size());
+    QCOMPARE(found, made);
 }
 
 QTEST_GUILESS_MAIN(TestBackupScan)
