@@ -13,6 +13,30 @@
 // The walk classifies each file from a path folded piece by piece (a
 // folder's part once, then each name); it must keep exactly the files the
 // rules keep for the whole path as text, whatever bytes the names hold.
+namespace {
+// The files a scan of `root` keeps, each listed once; false (with a
+// warning) when the walk fails or lists a file twice.
+bool scanned(const RuleMatcher &rules, const QString &root, QSet<QByteArray> *kept)
+{
+    PathList list;
+    BackupScan scan(rules, &list, nullptr);
+    TreeWalk walk(&scan);
+    QString error;
+    bool missing = false;
+    if (!walk.walk(root, &error, &missing)) {
+        qWarning("walk failed: %s", qPrintable(error));
+        return false;
+    }
+    for (qsizetype i = 0; i < list.size(); ++i)
+        kept->insert(list.at(i).toByteArray());
+    if (kept->size() != list.size()) {
+        qWarning("a file listed twice");
+        return false;
+    }
+    return true;
+}
+} // namespace
+
 class TestBackupScan : public QObject
 {
     Q_OBJECT
@@ -97,17 +121,8 @@ void TestBackupScan::keepsWhatTheRulesKeep()
     record.rule.IncludeFolders = includeFolders;
     record.rebuildLists();
     const RuleMatcher rules(record);
-
-    PathList list;
-    BackupScan scan(rules, &list, nullptr);
-    TreeWalk walk(&scan);
-    QString error;
-    bool missing = false;
-    QVERIFY2(walk.walk(root, &error, &missing), qPrintable(error));
-
     QSet<QByteArray> kept;
-    for (qsizetype i = 0; i < list.size(); ++i)
-        kept.insert(list.at(i).toByteArray());
+    QVERIFY(scanned(rules, root, &kept));
     QSet<QByteArray> expected;
     for (const QByteArray &name : names) {
         if (rules.status(QString::fromUtf8(name), false) != RuleStatus::Exclude)
@@ -142,17 +157,8 @@ void TestBackupScan::listsBigAndDeepFolders()
     record.RootFolder = root;
     record.rule.FolderNest = true;
     record.rebuildLists();
-    const RuleMatcher rules(record);
-    PathList list;
-    BackupScan scan(rules, &list, nullptr);
-    TreeWalk walk(&scan);
-    QString error;
-    bool missing = false;
-    QVERIFY2(walk.walk(root, &error, &missing), qPrintable(error));
     QSet<QByteArray> found;
-    for (qsizetype i = 0; i < list.size(); ++i)
-        found.insert(list.at(i).toByteArray());
-    QCOMPARE(list.size(), made.size());
+    QVERIFY(scanned(RuleMatcher(record), root, &found));
     QCOMPARE(found, made);
 }
 
