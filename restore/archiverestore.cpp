@@ -288,6 +288,7 @@ ArchiveRestore::Result ArchiveRestore::restore(const RestoreRequest &request,
         return checked;
     const qsizetype manifest = manifestIndex();
     RestoreTarget target(request.existing, cancel, request.ask);
+    target.setUnnamedFiles(request.unnamedFiles);
     if (!target.open(request.target, error))
         return TargetUnusable;
 

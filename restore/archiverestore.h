@@ -24,6 +24,9 @@ struct RestoreRequest
     QList<QByteArray> selection;
     // The selection names entries exactly: no folder chooses what is in it.
     bool exact = false;
+    // False writes files under temporary names even where the file system
+    // has unnamed files (RestoreTarget).
+    bool unnamedFiles = true;
 };
 
 // Gets files back from one archive (plain, encrypted or self-extracting,

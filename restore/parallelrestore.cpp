@@ -3,17 +3,37 @@
 #include "restore/archiverestore.h"
 #include "zipreader.h"
 
+#include <QDir>
+#include <sys/resource.h>
 #include <thread>
 
 namespace {
-// How far a worker may run ahead of the oldest entry not yet placed.
-constexpr qsizetype kAhead = 32;
+// How far a worker may run ahead of the oldest entry not yet placed, when
+// descriptors are plenty.
+constexpr qsizetype kMostAhead = 32;
+
+// Every entry between the oldest one not yet placed and the newest one taken
+// holds up to RestoreTarget::kPendingDescriptors descriptors (its folder and
+// its unnamed file), and one more while its folders are opened: together they
+// may use half of the descriptors the process has free, the other half stays
+// for the rest of the program.
+qsizetype entriesAhead()
+{
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return kMostAhead;
+    const qint64 open = QDir(QStringLiteral("/proc/self/fd"))
+                            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+                            .size();
+    const qint64 free = qint64(limit.rlim_cur) - open;
+    return qBound<qint64>(1, free / 2 / (RestoreTarget::kPendingDescriptors + 1), kMostAhead);
+}
 } // namespace
 
 ParallelRestore::ParallelRestore(RestoreTarget *target, const QList<quint64> &entries,
                                  const std::atomic_bool *cancel, const Progress &progress)
     : m_target(target), m_entries(entries), m_cancel(cancel), m_progress(progress),
-      m_results(size_t(entries.size())), m_pending(size_t(entries.size()))
+      m_results(size_t(entries.size())), m_pending(size_t(entries.size())), m_ahead(entriesAhead())
 {}
 
 void ParallelRestore::run(const QList<zipreader *> &readers)
@@ -41,7 +61,7 @@ qsizetype ParallelRestore::takeTicket()
 {
     QMutexLocker locker(&m_lock);
     while (!m_stopped && m_nextTicket < qsizetype(m_results.size()) &&
-           m_nextTicket >= m_nextToPlace + kAhead)
+           m_nextTicket >= m_nextToPlace + m_ahead)
         m_placed.wait(&m_lock);
     if (m_stopped || m_nextTicket >= qsizetype(m_results.size()))
         return -1;

@@ -20,7 +20,8 @@ struct zipreader;
 // under a temporary name (RestoreTarget::prepare), and the entries take their
 // names in the archive's order (RestoreTarget::commit), whichever worker
 // finished first. Workers stay at most a few entries ahead of the oldest one
-// not yet placed, so open folders and temporary files stay few.
+// not yet placed, so open folders and unnamed files stay few: never more
+// than half the descriptors the process has free when the run starts.
 class ParallelRestore final
 {
 public:
@@ -73,6 +74,7 @@ private:
     std::vector<RestoreTarget::Pending> m_pending;
     qsizetype m_nextTicket = 0;
     qsizetype m_nextToPlace = 0;
+    qsizetype m_ahead;
     bool m_stopped = false;
     int m_readerStatus = 0;
     QString m_readerError;

@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,7 +62,85 @@ QByteArray numberedName(const QByteArray &base, int number)
         return base + suffix;
     return base.left(dot) + suffix + base.mid(dot);
 }
+
+// ".vwrestore-<host>-": the start of this host's temporary names; the host
+// tells them apart from another machine's in a shared folder.
+const QByteArray &temporaryPrefix()
+{
+    static const QByteArray prefix = ".vwrestore-" + RunLeftovers::hostName().toUtf8() + '-';
+    return prefix;
+}
+
+const QByteArray kTemporarySuffix = ".tmp";
+
+QByteArray temporaryName()
+{
+    static std::atomic_uint serial{0};
+    return temporaryPrefix() + QByteArray::number(qint64(::getpid())) + '-' +
+           QByteArray::number(serial++) + kTemporarySuffix;
+}
+
+// The process id in this host's temporary name "<prefix><pid>-<n>.tmp";
+// -1 for any other name.
+qint64 temporaryOwner(const char *name)
+{
+    const QByteArray &prefix = temporaryPrefix();
+    if (std::strncmp(name, prefix.constData(), size_t(prefix.size())) != 0)
+        return -1;
+    const char *pid = name + prefix.size();
+    char *end = nullptr;
+    const long long owner = std::strtoll(pid, &end, 10);
+    if (end == pid || *pid < '0' || *pid > '9' || *end != '-')
+        return -1;
+    const char *serial = end + 1;
+    std::strtoll(serial, &end, 10);
+    if (end == serial || *serial < '0' || *serial > '9' ||
+        std::strcmp(end, kTemporarySuffix.constData()) != 0)
+        return -1;
+    return owner;
+}
+
+// Unnamed files are given their names through /proc/self/fd, which needs no
+// privilege (linkat with AT_EMPTY_PATH does).
+bool canLinkUnnamedFiles()
+{
+    static const bool proc = ::access("/proc/self/fd", X_OK) == 0;
+    return proc;
+}
+
+QByteArray descriptorPath(int fd)
+{
+    return "/proc/self/fd/" + QByteArray::number(fd);
+}
 } // namespace
+
+mode_t RestoreTarget::currentUmask()
+{
+    // Linux 4.7 and later tell it in the status; setting it to read it would
+    // give every other thread that moment's umask of 0.
+    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        char status[8192];
+        size_t size = 0;
+        ssize_t got;
+        while (size < sizeof status - 1 &&
+               ((got = ::read(fd, status + size, sizeof status - 1 - size)) > 0 ||
+                (got < 0 && errno == EINTR)))
+            size += got > 0 ? size_t(got) : 0;
+        ::close(fd);
+        status[size] = '\0';
+        const char *line = std::strstr(status, "\nUmask:");
+        if (line) {
+            char *end = nullptr;
+            const long mask = std::strtol(line + 7, &end, 8);
+            if (end != line + 7 && mask >= 0 && mask <= 0777)
+                return mode_t(mask);
+        }
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
 
 RestoreTarget::Pending::~Pending()
 {
@@ -68,10 +148,11 @@ RestoreTarget::Pending::~Pending()
 }
 
 RestoreTarget::Pending::Pending(Pending &&other) noexcept
-    : m_parent(other.m_parent), m_base(std::move(other.m_base)),
+    : m_parent(other.m_parent), m_file(other.m_file), m_base(std::move(other.m_base)),
       m_temporary(std::move(other.m_temporary)), m_entry(std::move(other.m_entry))
 {
     other.m_parent = -1;
+    other.m_file = -1;
 }
 
 RestoreTarget::Pending &RestoreTarget::Pending::operator=(Pending &&other) noexcept
@@ -79,18 +160,24 @@ RestoreTarget::Pending &RestoreTarget::Pending::operator=(Pending &&other) noexc
     if (this != &other) {
         RestoreTarget::discard(this);
         m_parent = other.m_parent;
+        m_file = other.m_file;
         m_base = std::move(other.m_base);
         m_temporary = std::move(other.m_temporary);
         m_entry = std::move(other.m_entry);
         other.m_parent = -1;
+        other.m_file = -1;
     }
     return *this;
 }
 
 void RestoreTarget::Pending::clear()
 {
+    // Closing an unnamed file that has no name yet removes it.
+    if (m_file >= 0)
+        ::close(m_file);
     if (m_parent >= 0)
         ::close(m_parent);
+    m_file = -1;
     m_parent = -1;
     m_temporary.clear();
 }
@@ -99,10 +186,7 @@ RestoreTarget::RestoreTarget(ExistingFiles existing, const std::atomic_bool *can
                              const ExistingQuestion &ask)
     : m_existing(existing), m_ask(ask), m_cancel(cancel)
 {
-    // The umask can only be read by setting it; this happens once, before
-    // any file is written.
-    m_umask = ::umask(0);
-    ::umask(m_umask);
+    m_umask = currentUmask();
 }
 
 RestoreTarget::~RestoreTarget()
@@ -268,19 +352,12 @@ RestoreTarget::Outcome RestoreTarget::writeFile(zipreader *reader, const zipread
         }
     }
 
-    static std::atomic_uint serial{0};
+    removeLeftovers(parent);
     QByteArray temporary;
     WriteContext context;
     context.cancel = m_cancel;
     context.progress = &progress;
-    for (int attempt = 0; context.fd < 0 && attempt < 100; ++attempt) {
-        temporary = ".vwrestore-" + QByteArray::number(qint64(::getpid())) + '-' +
-                    QByteArray::number(serial++) + ".tmp";
-        context.fd = ::openat(parent, temporary.constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (context.fd < 0 && errno != EEXIST)
-            break;
-    }
+    context.fd = createFile(parent, &temporary);
     if (context.fd < 0) {
         *reason = tr("the file cannot be written: %1").arg(systemError(errno));
         ::close(parent);
@@ -305,17 +382,21 @@ RestoreTarget::Outcome RestoreTarget::writeFile(zipreader *reader, const zipread
         *reason = tr("its time or permissions cannot be set: %1").arg(systemError(errno));
         outcome = NotRestored;
     }
-    if (::close(context.fd) != 0 && outcome == Restored) {
+    // An unnamed file stays open until it has its name.
+    const bool unnamed = temporary.isEmpty();
+    if ((!unnamed || outcome != Restored) && ::close(context.fd) != 0 && outcome == Restored) {
         *reason = tr("the file cannot be written: %1").arg(systemError(errno));
         outcome = NotRestored;
     }
     if (outcome != Restored) {
-        ::unlinkat(parent, temporary.constData(), 0);
+        if (!unnamed)
+            ::unlinkat(parent, temporary.constData(), 0);
         ::close(parent);
         return outcome;
     }
     discard(pending);
     pending->m_parent = parent;
+    pending->m_file = unnamed ? context.fd : -1;
     pending->m_base = base;
     pending->m_temporary = temporary;
     pending->m_entry = info;
@@ -339,9 +420,11 @@ RestoreTarget::Outcome RestoreTarget::commit(Pending *pending, QString *reason)
         // (Also on file systems without RENAME_NOREPLACE, such as FAT.)
         const int parent = pending->m_parent;
         const char *temporary = pending->m_temporary.constData();
-        const bool renamed = replace ? ::renameat(parent, temporary, parent, name.constData()) == 0
-                                     : RunLeftovers::renameWithoutReplacingAt(
-                                           parent, temporary, parent, name.constData());
+        const bool renamed = pending->m_file >= 0 ? linkFile(*pending, name, replace)
+                             : replace
+                                 ? ::renameat(parent, temporary, parent, name.constData()) == 0
+                                 : RunLeftovers::renameWithoutReplacingAt(parent, temporary, parent,
+                                                                          name.constData());
         if (renamed) {
             pending->clear();
             return Restored;
@@ -359,4 +442,88 @@ void RestoreTarget::discard(Pending *pending)
     if (pending->m_parent >= 0 && !pending->m_temporary.isEmpty())
         ::unlinkat(pending->m_parent, pending->m_temporary.constData(), 0);
     pending->clear();
+}
+
+int RestoreTarget::createFile(int parent, QByteArray *temporary) const
+{
+    temporary->clear();
+    if (m_unnamed && canLinkUnnamedFiles()) {
+        const int fd = ::openat(parent, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        // File systems without unnamed files (or kernels before 3.11) answer
+        // with one of these; they get a named temporary file.
+        if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+            return fd;
+    }
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        *temporary = temporaryName();
+        fd = ::openat(parent, temporary->constData(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        temporary->clear();
+    return fd;
+}
+
+bool RestoreTarget::linkFile(const Pending &pending, const QByteArray &name, bool replace)
+{
+    const QByteArray file = descriptorPath(pending.m_file);
+    const int parent = pending.m_parent;
+    // linkat never replaces: it fails with EEXIST when the name is taken.
+    if (!replace)
+        return ::linkat(AT_FDCWD, file.constData(), parent, name.constData(), AT_SYMLINK_FOLLOW) ==
+               0;
+    // Replacing takes a temporary name first, then the rename over the
+    // existing file.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray temporary = temporaryName();
+        if (::linkat(AT_FDCWD, file.constData(), parent, temporary.constData(),
+                     AT_SYMLINK_FOLLOW) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+        if (::renameat(parent, temporary.constData(), parent, name.constData()) == 0)
+            return true;
+        const int error = errno;
+        ::unlinkat(parent, temporary.constData(), 0);
+        errno = error;
+        return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+void RestoreTarget::removeLeftovers(int parent)
+{
+    struct stat folder;
+    if (::fstat(parent, &folder) != 0)
+        return;
+    {
+        QMutexLocker locker(&m_leftoverLock);
+        if (!m_clearedFolders.insert({folder.st_dev, folder.st_ino}).second)
+            return;
+    }
+    // Its own descriptor: reading the folder moves the position.
+    const int copy = ::openat(parent, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (copy < 0)
+        return;
+    DIR *listing = ::fdopendir(copy);
+    if (!listing) {
+        ::close(copy);
+        return;
+    }
+    // A process id that runs again belongs to another process now; its
+    // leftovers stay until a later restore finds the id free.
+    while (const dirent *found = ::readdir(listing)) {
+        const qint64 owner = temporaryOwner(found->d_name);
+        struct stat file;
+        if (owner > 0 && owner != qint64(::getpid()) && !RunLeftovers::isRunning(owner) &&
+            ::fstatat(parent, found->d_name, &file, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(file.st_mode))
+            ::unlinkat(parent, found->d_name, 0);
+    }
+    ::closedir(listing);
 }

@@ -7,17 +7,23 @@
 #include <QString>
 #include <atomic>
 #include <functional>
+#include <set>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <utility>
 
 struct zipreader;
 struct zipreader_entry;
 
 // The folder a restore writes into. Every entry goes below it and nowhere
 // else: names that climb out, link entries and links already in the folder
-// are refused. A file is written under a temporary name beside its place and
-// takes its name only when complete with the right CRC, so neither a failure
-// nor a cancel leaves a partial file.
+// are refused. A file is written as an unnamed file (O_TMPFILE) in its folder
+// and takes its name only when complete with the right CRC, so neither a
+// failure, a cancel nor a killed process leaves a partial file. Where the file
+// system has no unnamed files, it is written under a temporary name
+// ".vwrestore-<host>-<pid>-<n>.tmp" beside its place instead; such names of
+// dead processes of this host are removed from every folder a restore writes
+// into.
 //
 // Writing a file has two steps, so that several threads can write entries
 // at once while the files take their places in the archive's order: prepare()
@@ -56,6 +62,9 @@ public:
         void clear();
 
         int m_parent = -1;
+        // The unnamed file, open until it has its name; -1 for a file
+        // under m_temporary.
+        int m_file = -1;
         QByteArray m_base;
         QByteArray m_temporary;
         ExistingFile m_entry;
@@ -70,6 +79,15 @@ public:
 
     // Opens the folder, creating it when missing; false with a text.
     bool open(const QString &folder, QString *error);
+    // False writes every file under a temporary name, as on file systems
+    // without unnamed files.
+    void setUnnamedFiles(bool unnamed) { m_unnamed = unnamed; }
+
+    // The process's umask, read without changing it where the system tells
+    // it (/proc/self/status); other threads may create files meanwhile.
+    static mode_t currentUmask();
+    // How many descriptors a file prepared but not yet named holds at most.
+    static constexpr int kPendingDescriptors = 2;
 
     // Writes the reader's current entry and gives it its name: prepare()
     // then commit(). `reason` tells why when it is not restored.
@@ -95,6 +113,15 @@ private:
     // what needs no question (a file the policy keeps is NotRestored).
     Outcome finalName(int parent, const QByteArray &base, const ExistingFile &entry, bool asking,
                       QByteArray *name, bool *replace, QString *reason);
+    // Creates the file to write below `parent`: unnamed where the file system
+    // allows, else under a new temporary name in `temporary`. -1 with errno.
+    int createFile(int parent, QByteArray *temporary) const;
+    // Gives the unnamed file its name; false with errno (EEXIST when the
+    // name is taken and `replace` is false).
+    static bool linkFile(const Pending &pending, const QByteArray &name, bool replace);
+    // Removes the temporary files that dead processes of this host left in
+    // `parent`, once per folder and restore.
+    void removeLeftovers(int parent);
     // The policy for one existing file: the request's, or the answer asked.
     ExistingFiles policyFor(const ExistingFile &entry, const struct stat &existing, bool asking);
 
@@ -104,4 +131,7 @@ private:
     const std::atomic_bool *m_cancel;
     int m_root = -1;
     mode_t m_umask = 022;
+    bool m_unnamed = true;
+    QMutex m_leftoverLock;
+    std::set<std::pair<dev_t, ino_t>> m_clearedFolders;
 };

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QThread>
 #include <QtTest>
 #include <csignal>
 #include <sys/stat.h>
@@ -25,6 +26,7 @@ private slots:
     void existingFilesAreSkippedAndNamed();
     void restoresIntoTheCurrentFolder();
     void interruptedRestoreLeavesNoPartialFile();
+    void killedRestoreLeavesNothing();
 
 private:
     // Backs up the tree below m_root with the program; the archive's name.
@@ -33,6 +35,8 @@ private:
     QString zipArchive(const QString &password);
     ProgramRun restore(const QStringList &arguments, const QByteArray &input = QByteArray(),
                        const QString &workingFolder = QString());
+    // Starts "--restore <archive> --to <target>" without a display.
+    void startRestore(QProcess *process, const QString &archive) const;
 
     TestHome *m_home = nullptr;
     QString m_root;
@@ -110,6 +114,16 @@ ProgramRun TestRestoreCommand::restore(const QStringList &arguments, const QByte
 {
     return runProgramWithoutDisplay(QStringList{QStringLiteral("--restore")} + arguments, 120000,
                                     input, workingFolder);
+}
+
+void TestRestoreCommand::startRestore(QProcess *process, const QString &archive) const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    process->setProcessEnvironment(env);
+    process->start(QStringLiteral(VW_BIN_DIR "/vaultwise"),
+                   {QStringLiteral("--restore"), archive, QStringLiteral("--to"), m_target});
 }
 
 void TestRestoreCommand::roundTrip_data()
@@ -260,6 +274,31 @@ void TestRestoreCommand::restoresIntoTheCurrentFolder()
     QCOMPARE(collectTree(m_target).keys(), QList<QByteArray>({"sub/b.txt"}));
 }
 
+namespace {
+// Waits until the running `process` has written data into a file below
+// `folder` that has no name yet (an unnamed file shows in /proc as
+// "<folder>/#<inode> (deleted)") or into one there by any name.
+bool waitForDataBeingWritten(const QString &folder, const QProcess &process)
+{
+    const QString descriptors = QStringLiteral("/proc/%1/fd").arg(process.processId());
+    const QString below = QDir(folder).canonicalPath() + QLatin1Char('/');
+    for (int i = 0; i < 120000 && process.state() == QProcess::Running; ++i) {
+        const QFileInfoList open = QDir(descriptors).entryInfoList(QDir::System | QDir::Files);
+        for (const QFileInfo &descriptor : open) {
+            if (descriptor.symLinkTarget().startsWith(below) &&
+                QFileInfo(descriptor.filePath()).size() > 0)
+                return true;
+        }
+        for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
+            if (file.size() > 0)
+                return true;
+        }
+        QThread::usleep(500);
+    }
+    return false;
+}
+} // namespace
+
 void TestRestoreCommand::interruptedRestoreLeavesNoPartialFile()
 {
     // A large entry that takes a while to write, stopped with SIGINT (Ctrl+C)
@@ -280,14 +319,9 @@ void TestRestoreCommand::interruptedRestoreLeavesNoPartialFile()
     QVERIFY(QDir().mkpath(m_target));
 
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(VW_BIN_DIR "/vaultwise"),
-                  {QStringLiteral("--restore"), archive, QStringLiteral("--to"), m_target});
+    startRestore(&process, archive);
     QVERIFY(process.waitForStarted());
-    QVERIFY2(waitForFileWithData(m_target, process),
+    QVERIFY2(waitForDataBeingWritten(m_target, process),
              "the restore ended before it could be stopped");
     QCOMPARE(::kill(pid_t(process.processId()), SIGINT), 0);
     QVERIFY(process.waitForFinished(120000));
@@ -296,6 +330,48 @@ void TestRestoreCommand::interruptedRestoreLeavesNoPartialFile()
     QVERIFY(process.readAllStandardError().contains("stopped"));
     QCOMPARE(QDir(m_target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList());
+}
+
+// SIGKILL cannot be handled: whatever was being written when the process
+// died must vanish with it, and every file that has its name is whole.
+void TestRestoreCommand::killedRestoreLeavesNothing()
+{
+    constexpr int kFiles = 48;
+    constexpr qint64 kSize = 16 << 20;
+    const QString source = m_home->path() + QStringLiteral("/many");
+    QVERIFY(QDir().mkpath(source));
+    const auto content = [](int i) { return QByteArray(kSize, char('a' + i % 26)); };
+    const auto name = [](int i) {
+        return QStringLiteral("file%1.bin").arg(i, 2, 10, QLatin1Char('0'));
+    };
+    for (int i = 0; i < kFiles; ++i)
+        QVERIFY(writeFile(source + QLatin1Char('/') + name(i), content(i)));
+    const QString archive = m_home->path() + QStringLiteral("/many.zip");
+    QProcess zip;
+    zip.setWorkingDirectory(source);
+    zip.start(QStringLiteral("zip"), {QStringLiteral("-q1r"), archive, QStringLiteral(".")});
+    QVERIFY(zip.waitForFinished(300000));
+    QCOMPARE(zip.exitCode(), 0);
+    QVERIFY(QDir(source).removeRecursively());
+    QVERIFY(QDir().mkpath(m_target));
+
+    QProcess process;
+    startRestore(&process, archive);
+    QVERIFY(process.waitForStarted());
+    QVERIFY2(waitForFileWithData(m_target, process), "the restore ended before it could be killed");
+    QCOMPARE(::kill(pid_t(process.processId()), SIGKILL), 0);
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+
+    const QStringList left =
+        QDir(m_target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QVERIFY(!left.isEmpty());
+    QVERIFY2(left.size() < kFiles, "the restore had finished when it was killed");
+    for (const QString &file : left) {
+        const int i = file.mid(4, 2).toInt();
+        QVERIFY2(file == name(i), qPrintable(file));
+        QVERIFY2(readFile(m_target + QLatin1Char('/') + file) == content(i), qPrintable(file));
+    }
 }
 
 QTEST_MAIN(TestRestoreCommand)

@@ -1,3 +1,4 @@
+#include "engine/runleftovers.h"
 #include "filetree.h"
 #include "restore/archiverestore.h"
 #include "testsupport.h"
@@ -6,10 +7,27 @@
 #include <QDir>
 #include <QProcess>
 #include <QtTest>
+#include <atomic>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(ExistingFiles)
+
+namespace {
+// Every call of umask() in this process, the restore's included: setting the
+// umask to read it would give every other thread a moment's umask of 0.
+std::atomic_int umaskCalls{0};
+} // namespace
+
+extern "C" mode_t umask(mode_t mask) noexcept
+{
+    ++umaskCalls;
+    return mode_t(::syscall(SYS_umask, mask));
+}
 
 // Restores archives the test writes itself into a folder inside a sandbox;
 // whatever an archive holds, nothing may appear in the sandbox outside the
@@ -18,6 +36,7 @@ class TestArchiveRestore : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase_data();
     void initTestCase();
     void init();
     void cleanup();
@@ -39,8 +58,15 @@ private slots:
     void unreadableArchive();
     void targetFolder_data();
     void targetFolder();
+    void leftoversOfDeadProcesses_data();
+    void leftoversOfDeadProcesses();
+    void manySmallFilesWithFewDescriptors();
+    void umaskIsReadWithoutChangingIt();
+    void fullTmpfs();
 
 private:
+    // A request for the target folder, written as the global row says.
+    RestoreRequest request() const;
     QString writeArchive(const ZipBytes &zip);
     RestoreReport restoreAll(ArchiveRestore::Result expected,
                              ExistingFiles existing = ExistingFiles::Skip);
@@ -50,7 +76,17 @@ private:
     QTemporaryDir *m_sandbox = nullptr;
     QString m_archive;
     QString m_target;
+    bool m_unnamedFiles = true;
 };
+
+// Every test runs with unnamed files (O_TMPFILE) and with the named
+// temporary files used where the file system has none.
+void TestArchiveRestore::initTestCase_data()
+{
+    QTest::addColumn<bool>("unnamedFiles");
+    QTest::newRow("unnamed files") << true;
+    QTest::newRow("named temporary files") << false;
+}
 
 void TestArchiveRestore::initTestCase()
 {
@@ -64,12 +100,31 @@ void TestArchiveRestore::init()
     m_target = m_sandbox->path() + QStringLiteral("/target");
     m_archive = m_sandbox->path() + QStringLiteral("/archive.zip");
     QVERIFY(QDir().mkpath(m_sandbox->path() + QStringLiteral("/elsewhere")));
+    QFETCH_GLOBAL(bool, unnamedFiles);
+    m_unnamedFiles = unnamedFiles;
 }
 
 void TestArchiveRestore::cleanup()
 {
+    // No restore leaves a temporary file anywhere (the leftovers test's own
+    // stand-ins excepted).
+    QDirIterator it(m_sandbox->path(), {QStringLiteral(".vwrestore-*")}, QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QVERIFY2(QByteArray(QTest::currentTestFunction()) == "leftoversOfDeadProcesses",
+                 qPrintable(path));
+    }
     delete m_sandbox;
     m_sandbox = nullptr;
+}
+
+RestoreRequest TestArchiveRestore::request() const
+{
+    RestoreRequest request;
+    request.target = m_target;
+    request.unnamedFiles = m_unnamedFiles;
+    return request;
 }
 
 QString TestArchiveRestore::writeArchive(const ZipBytes &zip)
@@ -89,8 +144,7 @@ RestoreReport TestArchiveRestore::restoreAll(ArchiveRestore::Result expected,
         QTest::qFail(qPrintable(error), __FILE__, __LINE__);
         return report;
     }
-    RestoreRequest request;
-    request.target = m_target;
+    RestoreRequest request = this->request();
     request.existing = existing;
     const ArchiveRestore::Result result =
         restore.restore(request, nullptr, ArchiveRestore::Progress(), &report, &error);
@@ -349,8 +403,7 @@ void TestArchiveRestore::askedAboutExistingFiles()
 
     std::atomic_bool cancel{false};
     QList<ExistingFile> questions;
-    RestoreRequest request;
-    request.target = m_target;
+    RestoreRequest request = this->request();
     request.existing = ExistingFiles::Ask;
     request.ask = [&](const ExistingFile &file) {
         questions << file;
@@ -417,8 +470,7 @@ void TestArchiveRestore::passwords()
     QVERIFY(restore.isEncrypted());
     if (!password.isEmpty())
         restore.setPassword(password);
-    RestoreRequest request;
-    request.target = m_target;
+    RestoreRequest request = this->request();
     RestoreReport report;
     QCOMPARE(int(restore.restore(request, nullptr, ArchiveRestore::Progress(), &report, &error)),
              result);
@@ -451,8 +503,7 @@ void TestArchiveRestore::cancelLeavesNoPartialFile()
             cancel.store(true);
         }
     };
-    RestoreRequest request;
-    request.target = m_target;
+    RestoreRequest request = this->request();
     RestoreReport report;
     QCOMPARE(restore.restore(request, &cancel, progress, &report, &error),
              ArchiveRestore::Finished);
@@ -550,8 +601,7 @@ void TestArchiveRestore::selection()
     ArchiveRestore restore(m_archive);
     QString error;
     QVERIFY(restore.open(&error));
-    RestoreRequest request;
-    request.target = m_target;
+    RestoreRequest request = this->request();
     request.selection = selection;
     RestoreReport report;
     QCOMPARE(restore.restore(request, nullptr, ArchiveRestore::Progress(), &report, &error),
@@ -596,7 +646,7 @@ void TestArchiveRestore::targetFolder()
     ArchiveRestore restore(m_archive);
     QString error;
     QVERIFY(restore.open(&error));
-    RestoreRequest request;
+    RestoreRequest request = this->request();
     request.target = m_sandbox->path() + QLatin1Char('/') + target;
     RestoreReport report;
     const ArchiveRestore::Result result =
@@ -606,6 +656,185 @@ void TestArchiveRestore::targetFolder()
              usable ? QByteArray("alpha") : QByteArray());
     if (!usable)
         QVERIFY(error.contains(target));
+}
+
+void TestArchiveRestore::leftoversOfDeadProcesses_data()
+{
+    // %h this host, %d the id of a process that has ended, %l of one that runs.
+    QTest::addColumn<QByteArray>("folder"); // below the target
+    QTest::addColumn<QByteArray>("form");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("a dead process's file")
+        << QByteArray() << QByteArray(".vwrestore-%h-%d-3.tmp") << true;
+    QTest::newRow("in a subfolder written to")
+        << QByteArray("sub") << QByteArray(".vwrestore-%h-%d-0.tmp") << true;
+    QTest::newRow("in a folder not written to")
+        << QByteArray("untouched") << QByteArray(".vwrestore-%h-%d-3.tmp") << false;
+    QTest::newRow("a running process's file")
+        << QByteArray() << QByteArray(".vwrestore-%h-%l-3.tmp") << false;
+    QTest::newRow("another host's file")
+        << QByteArray() << QByteArray(".vwrestore-elsewhere-%d-3.tmp") << false;
+    QTest::newRow("a name without its host")
+        << QByteArray() << QByteArray(".vwrestore-%d-3.tmp") << false;
+    QTest::newRow("another ending")
+        << QByteArray() << QByteArray(".vwrestore-%h-%d-3.tmp.keep") << false;
+}
+
+// A restore killed hard, before unnamed files or where the file system has
+// none, leaves its named temporary files; the next restore into the same
+// folders removes those of this host's processes that no longer run.
+void TestArchiveRestore::leftoversOfDeadProcesses()
+{
+    QFETCH(QByteArray, folder);
+    QFETCH(QByteArray, form);
+    QFETCH(bool, removed);
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    QVERIFY(child > 0);
+    QCOMPARE(::waitpid(child, nullptr, 0), child);
+    QByteArray name = form;
+    name.replace("%h", RunLeftovers::hostName().toUtf8())
+        .replace("%d", QByteArray::number(child))
+        .replace("%l", QByteArray::number(::getppid()));
+    const QString place = m_target + QLatin1Char('/') + QString::fromUtf8(folder);
+    QVERIFY(QDir().mkpath(place));
+    const QString standIn = place + QLatin1Char('/') + QString::fromUtf8(name);
+    QVERIFY(writeFile(standIn, "left over"));
+
+    ZipBytes zip;
+    zip.add({"a.txt", "alpha"});
+    zip.add({"sub/b.txt", "beta"});
+    QVERIFY(!writeArchive(zip).isEmpty());
+    const RestoreReport report = restoreAll(ArchiveRestore::Finished);
+    QCOMPARE(report.restored, 2);
+    QCOMPARE(readFile(m_target + QStringLiteral("/a.txt")), QByteArray("alpha"));
+    QCOMPARE(readFile(m_target + QStringLiteral("/sub/b.txt")), QByteArray("beta"));
+    QCOMPARE(QFileInfo::exists(standIn), !removed);
+}
+
+namespace {
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd"))
+                   .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+                   .size());
+}
+} // namespace
+
+// A file prepared but not yet named holds descriptors; however many files an
+// archive holds, a restore stays within the process's limit. Now and then a
+// large entry keeps one worker busy while the others run ahead, so files
+// wait to be named.
+void TestArchiveRestore::manySmallFilesWithFewDescriptors()
+{
+    constexpr int kFiles = 100000;
+    constexpr int kLargeEvery = 5000;
+    constexpr qint64 kLarge = 40 << 20;
+    const auto name = [](int i) -> QByteArray {
+        return "d" + QByteArray::number(i % 100) + "/f" + QByteArray::number(i);
+    };
+    ZipBytes zip;
+    for (int i = 0; i < kFiles; ++i) {
+        ZipBytes::Entry entry{name(i), name(i)};
+        if (i % kLargeEvery == 1)
+            entry.zeros = kLarge;
+        zip.add(entry);
+    }
+    QVERIFY(!writeArchive(zip).isEmpty());
+    struct rlimit saved;
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    struct rlimit low = saved;
+    low.rlim_cur = rlim_t(openDescriptors() + 24);
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const RestoreReport report = restoreAll(ArchiveRestore::Finished);
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    QVERIFY2(report.notRestored.isEmpty(), qPrintable(report.notRestored.value(0).name + ": " +
+                                                      report.notRestored.value(0).reason));
+    QCOMPARE(report.restored, kFiles);
+    for (int i = 0; i < kFiles; ++i) {
+        const QByteArray expected = i % kLargeEvery == 1 ? QByteArray(kLarge, '\0') : name(i);
+        const QByteArray file = name(i);
+        QVERIFY2(readFile(m_target + QLatin1Char('/') + QString::fromLatin1(file)) == expected,
+                 file.constData());
+    }
+}
+
+// The umask decides the modes of the files and folders made; it is read
+// without being set, so no other thread of the program ever has a umask of 0.
+void TestArchiveRestore::umaskIsReadWithoutChangingIt()
+{
+    ZipBytes zip;
+    zip.add({"run.sh", "#!/bin/sh\n", 0100777});
+    zip.add({"data.txt", "data", 0100666});
+    zip.add({"folder/", QByteArray(), 040777});
+    zip.add({"folder/deeper/inner.txt", "inner", 0100644});
+    QVERIFY(!writeArchive(zip).isEmpty());
+    const mode_t saved = ::umask(027);
+    const int calls = umaskCalls.load();
+    const RestoreReport report = restoreAll(ArchiveRestore::Finished);
+    const int restoreCalls = umaskCalls.load() - calls;
+    QCOMPARE(::umask(saved), mode_t(027));
+    QCOMPARE(restoreCalls, 0);
+    QCOMPARE(report.restored, 3);
+    const Tree got = collectTree(m_target);
+    QCOMPARE(got.keys(), QList<QByteArray>({"data.txt", "folder/deeper/inner.txt", "run.sh"}));
+    QCOMPARE(got.value("run.sh").content, QByteArray("#!/bin/sh\n"));
+    QCOMPARE(got.value("run.sh").mode, 0750);
+    QCOMPARE(got.value("data.txt").content, QByteArray("data"));
+    QCOMPARE(got.value("data.txt").mode, 0640);
+    QCOMPARE(got.value("folder/deeper/inner.txt").content, QByteArray("inner"));
+    QCOMPARE(got.value("folder/deeper/inner.txt").mode, 0640);
+    for (const char *folder : {"folder", "folder/deeper"}) {
+        struct stat info;
+        QCOMPARE(
+            ::stat(
+                QFile::encodeName(m_target + QLatin1Char('/') + QLatin1String(folder)).constData(),
+                &info),
+            0);
+        QCOMPARE(int(info.st_mode & 07777), 0750);
+    }
+}
+
+// A small tmpfs that fills up: the file that does not fit is not restored,
+// the others are whole, and nothing written keeps any space.
+void TestArchiveRestore::fullTmpfs()
+{
+    const QString mountPoint = m_sandbox->path() + QStringLiteral("/small");
+    QVERIFY(QDir().mkpath(mountPoint));
+    if (QProcess::execute(QStringLiteral("mount"),
+                          {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                           QStringLiteral("size=4m"), QStringLiteral("tmpfs"), mountPoint}) != 0)
+        QSKIP("a tmpfs cannot be mounted here (mounting needs root)");
+    struct Unmount
+    {
+        QString path;
+        ~Unmount() { QProcess::execute(QStringLiteral("umount"), {path}); }
+    } unmount{mountPoint};
+    m_target = mountPoint + QStringLiteral("/target");
+    ZipBytes zip;
+    zip.add({"small.txt", "small"});
+    ZipBytes::Entry big{"big.bin", QByteArray()};
+    big.zeros = 8 << 20;
+    zip.add(big);
+    zip.add({"sub/after.txt", "after"});
+    QVERIFY(!writeArchive(zip).isEmpty());
+    const RestoreReport report = restoreAll(ArchiveRestore::Finished);
+    QCOMPARE(report.restored, 2);
+    QCOMPARE(report.notRestored.size(), 1);
+    QCOMPARE(report.notRestored.at(0).name, QByteArray("big.bin"));
+    QVERIFY2(report.notRestored.at(0).reason.contains(QString::fromLocal8Bit(strerror(ENOSPC))),
+             qPrintable(report.notRestored.at(0).reason));
+    const Tree got = collectTree(m_target);
+    QCOMPARE(got.keys(), QList<QByteArray>({"small.txt", "sub/after.txt"}));
+    QCOMPARE(got.value("small.txt").content, QByteArray("small"));
+    QCOMPARE(got.value("sub/after.txt").content, QByteArray("after"));
+    QCOMPARE(QDir(m_target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList({QStringLiteral("small.txt"), QStringLiteral("sub")}));
+    struct statfs space;
+    QCOMPARE(::statfs(QFile::encodeName(mountPoint).constData(), &space), 0);
+    QVERIFY2(qint64(space.f_bfree) * qint64(space.f_bsize) > (4 << 20) - (256 << 10),
+             QByteArray::number(qint64(space.f_bfree) * qint64(space.f_bsize)).constData());
 }
 
 QTEST_GUILESS_MAIN(TestArchiveRestore)

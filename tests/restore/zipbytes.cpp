@@ -119,11 +119,36 @@ QByteArray ZipBytes::bytes() const
     }
     const quint32 directoryOffset = quint32(out.size());
     out += directory;
+    // More entries than the end record counts: ZIP64's end record and its
+    // locator tell the number.
+    const bool zip64 = m_entries.size() > 0xfffe;
+    if (zip64) {
+        const quint64 endOffset = quint64(out.size());
+        const auto put64 = [&out](quint64 value) {
+            put32(&out, quint32(value));
+            put32(&out, quint32(value >> 32));
+        };
+        put32(&out, 0x06064b50);
+        put64(44);
+        put16(&out, (3 << 8) | 45);
+        put16(&out, 45);
+        put32(&out, 0);
+        put32(&out, 0);
+        put64(quint64(m_entries.size()));
+        put64(quint64(m_entries.size()));
+        put64(quint64(directory.size()));
+        put64(directoryOffset);
+        put32(&out, 0x07064b50);
+        put32(&out, 0);
+        put64(endOffset);
+        put32(&out, 1);
+    }
+    const quint16 count = zip64 ? quint16(0xffff) : quint16(m_entries.size());
     put32(&out, 0x06054b50);
     put16(&out, 0);
     put16(&out, 0);
-    put16(&out, quint16(m_entries.size()));
-    put16(&out, quint16(m_entries.size()));
+    put16(&out, count);
+    put16(&out, count);
     put32(&out, quint32(directory.size()));
     put32(&out, directoryOffset);
     put16(&out, 0);
