@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QStringView>
+#include <QtGlobal>
 #include <vector>
 
 // A text folded to lower case as the wildcard lists compare it, one UTF-16
@@ -24,6 +25,12 @@ public:
 
     qsizetype size() const { return m_size; }
     const char16_t *data() const { return m_chars.data(); }
+    // Which characters the text holds, each as the bit characterBit() gives
+    // (several characters share a bit): a pattern that needs a character
+    // whose bit is clear cannot match. Kept per position, so that it stays
+    // right when the text is cut back.
+    quint64 characters() const { return m_size == 0 ? 0 : m_masks[size_t(m_size - 1)]; }
+    static quint64 characterBit(char16_t c) { return quint64(1) << (c & 63); }
 
     static char16_t fold(char16_t c)
     {
@@ -34,11 +41,14 @@ public:
 
 private:
     static char16_t foldOther(char16_t c);
-    // Room for `more` code units after the text; where they go.
-    char16_t *extend(qsizetype more);
+    // Room for `more` code units after the text; where they go, and where
+    // their running character masks go.
+    char16_t *extend(qsizetype more, quint64 **masks);
 
     // Grows and is never shrunk, so that a walk stops allocating after its
     // longest path; m_size code units of it are the text.
     std::vector<char16_t> m_chars;
+    // characters() of each leading part of the text.
+    std::vector<quint64> m_masks;
     qsizetype m_size = 0;
 };

@@ -120,6 +120,9 @@ struct WildcardList::Compiled
     // False when the pattern ends with "*".
     bool anchoredEnd = true;
     qsizetype minLength = 0;
+    // The characters the pattern's plain characters need, as
+    // FoldedText::characters() gives them.
+    quint64 needs = 0;
     // The character a whole text must end with, when the pattern ends with a
     // plain character (0 otherwise): most patterns are "*.ext", and most
     // names fail them on their last character.
@@ -129,7 +132,8 @@ struct WildcardList::Compiled
 
     // Null for a pattern that can never match.
     static QSharedPointer<const Compiled> compile(QStringView pattern);
-    bool matches(const char16_t *text, qsizetype size, bool whole) const;
+    // `characters`: the text's characters() (bits of the characters it holds).
+    bool matches(const char16_t *text, qsizetype size, quint64 characters, bool whole) const;
 
 private:
     bool segmentAt(const Segment &segment, const char16_t *at) const;
@@ -171,6 +175,7 @@ QSharedPointer<const WildcardList::Compiled> WildcardList::Compiled::compile(QSt
         } else {
             token.ch = FoldedText::fold(c);
             current.text.push_back(token.ch);
+            compiled->needs |= FoldedText::characterBit(token.ch);
         }
         current.literal = current.literal && token.kind == Token::Literal;
         current.tokens.push_back(token);
@@ -221,9 +226,11 @@ qsizetype WildcardList::Compiled::findSegment(const Segment &segment, const char
     return -1;
 }
 
-bool WildcardList::Compiled::matches(const char16_t *text, qsizetype size, bool whole) const
+bool WildcardList::Compiled::matches(const char16_t *text, qsizetype size, quint64 characters,
+                                     bool whole) const
 {
-    if (size < minLength || (whole && lastChar != 0 && text[size - 1] != lastChar))
+    if (size < minLength || (needs & ~characters) != 0 ||
+        (whole && lastChar != 0 && text[size - 1] != lastChar))
         return false;
     size_t first = 0;
     size_t last = segments.size();
@@ -300,9 +307,10 @@ int WildcardList::firstMatch(const FoldedText &text, bool whole) const
 {
     if (m_empty)
         return -1;
+    const quint64 characters = text.characters();
     for (qsizetype i = 0; i < m_compiled.size(); ++i) {
         const Compiled *compiled = m_compiled.at(i).data();
-        if (compiled && compiled->matches(text.data(), text.size(), whole))
+        if (compiled && compiled->matches(text.data(), text.size(), characters, whole))
             return int(i);
     }
     return -1;
