@@ -23,6 +23,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -34,6 +35,28 @@
 
 #define PASSWORD_BYTES 1024
 #define PASSWORD_ATTEMPTS 3
+
+/* Set by SIGINT, SIGTERM or SIGHUP: the entry being written stops, its
+   temporary file goes, and the run ends as cancelled. */
+static volatile sig_atomic_t stop_requested = 0;
+
+static void request_stop(int signal_number)
+{
+    (void)signal_number;
+    stop_requested = 1;
+}
+
+/* Without SA_RESTART, so that a blocked read or write returns at once. */
+static void catch_stop_signals(void)
+{
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = request_stop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, NULL);
+    sigaction(SIGTERM, &action, NULL);
+    sigaction(SIGHUP, &action, NULL);
+}
 
 /* Creates every missing folder of `path`, the folder the user named. */
 static int make_folders(const char *path)
@@ -119,7 +142,7 @@ static int write_all(int fd, const unsigned char *data, size_t size)
     while (size > 0) {
         ssize_t written = write(fd, data, size);
         if (written < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR && !stop_requested)
                 continue;
             return -1;
         }
@@ -131,6 +154,8 @@ static int write_all(int fd, const unsigned char *data, size_t size)
 
 static int write_to_fd(void *context, const unsigned char *data, size_t size)
 {
+    if (stop_requested)
+        return -1;
     return write_all(*(const int *)context, data, size);
 }
 
@@ -162,7 +187,7 @@ static int write_entry(struct zipreader *archive, const struct zipreader_entry *
     printf("  extracting: %s\n", name);
     int status = zipreader_extract(archive, entry, write_to_fd, &fd);
     int failed = status != ZIPREADER_OK;
-    if (failed)
+    if (failed && !stop_requested)
         fprintf(stderr, "%s: %s: %s\n", name, zipreader_error_text(status),
                 zipreader_error_detail(archive));
     /* The archive's permission bits, as the umask allows them. */
@@ -253,8 +278,14 @@ int main(int argc, char **argv)
         fprintf(stderr, "No archive is attached to this program.\n");
         return SFX_EXIT_NOTHING_DONE;
     }
+    catch_stop_signals();
     char password[PASSWORD_BYTES] = "";
     if (set_password(archive, &options, password, sizeof password) < 0) {
+        if (stop_requested) {
+            fprintf(stderr, "Cancelled; nothing extracted.\n");
+            zipreader_close(archive);
+            return SFX_EXIT_CANCELLED;
+        }
         fprintf(stderr, "No valid password; nothing extracted.\n");
         zipreader_close(archive);
         return SFX_EXIT_NOTHING_DONE;
@@ -269,10 +300,17 @@ int main(int argc, char **argv)
     int failures = 0;
     const int64_t manifest = manifestentry_find(archive);
     const struct zipreader_entry *entry = NULL;
-    int status;
-    while ((status = zipreader_next(archive, &entry)) == ZIPREADER_OK) {
-        if (extract_entry(archive, entry, root, manifest, &options) != 0)
+    int status = ZIPREADER_END;
+    while (!stop_requested && (status = zipreader_next(archive, &entry)) == ZIPREADER_OK) {
+        if (extract_entry(archive, entry, root, manifest, &options) != 0 && !stop_requested)
             ++failures;
+    }
+    if (stop_requested) {
+        close(root);
+        zipreader_close(archive);
+        memset(password, 0, sizeof password);
+        fprintf(stderr, "Cancelled.\n");
+        return SFX_EXIT_CANCELLED;
     }
     if (status != ZIPREADER_END) {
         fprintf(stderr, "The archive is damaged: %s\n", zipreader_error_detail(archive));

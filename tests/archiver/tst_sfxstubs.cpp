@@ -16,7 +16,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTest>
+#include <csignal>
 
 namespace {
 
@@ -113,6 +115,8 @@ private slots:
     void windowsArchiveOpensInOtherTools();
     void leavesManifestsOut_data();
     void leavesManifestsOut();
+    void linuxStubStopsOnSignal_data();
+    void linuxStubStopsOnSignal();
 
 private:
     struct Run
@@ -374,6 +378,53 @@ void SfxStubTest::leavesManifestsOut()
     QCOMPARE(readFile(folder + QStringLiteral("/.vaultwise/manifest")), userFile);
     QCOMPARE(readFile(folder + QStringLiteral("/.vaultwise/manifest-02")), manifest);
     QCOMPARE(readFile(folder + QStringLiteral("/notes/manifest")), manifest);
+}
+
+void SfxStubTest::linuxStubStopsOnSignal_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+}
+
+// Ctrl+C (or a stop from a service manager) while a large entry is written:
+// the Linux stub removes its temporary file, keeps what it finished, and
+// ends with the "cancelled" code instead of dying by the signal.
+void SfxStubTest::linuxStubStopsOnSignal()
+{
+    QFETCH(int, signal);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ZipBytes zip;
+    zip.add({"first.txt", "first"});
+    ZipBytes::Entry large;
+    large.name = "large.bin";
+    large.zeros = qint64(2) << 30;
+    zip.add(large);
+    zip.add({"last.txt", "last"});
+    const QString archive = dir.path() + QStringLiteral("/B.exe");
+    QVERIFY(writeSelfExtractor(LinuxStub, archive, zip.bytes()));
+    const QString folder = dir.path() + QStringLiteral("/target");
+
+    QProcess stub;
+    stub.setProcessChannelMode(QProcess::MergedChannels);
+    stub.start(archive, {QStringLiteral("-y"), QStringLiteral("-o") + folder});
+    QVERIFY(stub.waitForStarted());
+    // Stopped while the large entry's temporary file grows.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !QDir(folder)
+             .entryList({QStringLiteral(".sfx*.tmp")}, QDir::Files | QDir::Hidden)
+             .isEmpty(),
+        20000);
+    QTest::qWait(200);
+    QCOMPARE(::kill(pid_t(stub.processId()), signal), 0);
+    QVERIFY(stub.waitForFinished(20000));
+    const QByteArray output = stub.readAll();
+    QCOMPARE(stub.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(stub.exitCode() == 3, output.constData());
+    QVERIFY2(output.contains("Cancelled."), output.constData());
+    QCOMPARE(entriesBelow(folder), QStringList{QStringLiteral("first.txt")});
+    QCOMPARE(readFile(folder + QStringLiteral("/first.txt")), QByteArray("first"));
 }
 
 void SfxStubTest::extractsZipsOfInfoZip_data()
