@@ -159,9 +159,58 @@ static int write_to_fd(void *context, const unsigned char *data, size_t size)
     return write_all(*(const int *)context, data, size);
 }
 
+/* Numbers the temporary names of this run. */
+static unsigned temporary_serial = 0;
+
+/* Gives the complete unnamed file `fd` a temporary name in `parent`, written
+   into `temporary`; 0 on success. It is linked through /proc/self/fd, which
+   needs no privilege. */
+static int link_unnamed(int fd, int parent, char *temporary, size_t size)
+{
+    char source[64];
+    snprintf(source, sizeof source, "/proc/self/fd/%d", fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        snprintf(temporary, size, ".sfx%ld-%u.tmp", (long)getpid(), temporary_serial++);
+        if (linkat(AT_FDCWD, source, parent, temporary, AT_SYMLINK_FOLLOW) == 0)
+            return 0;
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
+}
+
+/* Opens a new file in `parent` to write an entry into: an unnamed one
+   (O_TMPFILE) where the file system has them and /proc is there to name it
+   by, so that nothing is left when the run is killed, whatever the signal;
+   else one under a temporary name in `temporary`. -1 on failure. */
+static int open_output(int parent, int *unnamed, char *temporary, size_t size)
+{
+    static int proc_checked = 0, proc_there = 0;
+    if (!proc_checked) {
+        proc_there = access("/proc/self/fd", X_OK) == 0;
+        proc_checked = 1;
+    }
+    if (proc_there) {
+        int fd = openat(parent, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            *unnamed = 1;
+            return fd;
+        }
+    }
+    *unnamed = 0;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        snprintf(temporary, size, ".sfx%ld-%u.tmp", (long)getpid(), temporary_serial++);
+        fd = openat(parent, temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    return fd;
+}
+
 /* Writes the current entry into the folder `parent` under `base`; 0 on
-   success. The data goes to a temporary file that gets the entry's name only
-   when it is complete and its CRC is right. */
+   success. The data goes to a file that gets the entry's name only when it
+   is complete and its CRC is right. */
 static int write_entry(struct zipreader *archive, const struct zipreader_entry *entry,
                        const char *name, int parent, const char *base,
                        const struct sfx_options *options)
@@ -171,19 +220,15 @@ static int write_entry(struct zipreader *archive, const struct zipreader_entry *
         fprintf(stderr, "Exists, not overwritten (use -y): %s\n", name);
         return -1;
     }
-    static unsigned serial = 0;
     char temporary[64];
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        snprintf(temporary, sizeof temporary, ".sfx%ld-%u.tmp", (long)getpid(), serial++);
-        fd = openat(parent, temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
+    int unnamed = 0;
+    int fd = open_output(parent, &unnamed, temporary, sizeof temporary);
     if (fd < 0) {
         fprintf(stderr, "%s: %s\n", name, strerror(errno));
         return -1;
     }
+    /* Whether `temporary` names the file and is to go on failure. */
+    int named = !unnamed;
     printf("  extracting: %s\n", name);
     int status = zipreader_extract(archive, entry, write_to_fd, &fd);
     int failed = status != ZIPREADER_OK;
@@ -199,13 +244,23 @@ static int write_entry(struct zipreader *archive, const struct zipreader_entry *
     times[0].tv_nsec = times[1].tv_nsec = 0;
     if (!failed && (fchmod(fd, mode) != 0 || futimens(fd, times) != 0))
         failed = 1;
+    /* A temporary name first, so that the file replaces an existing one in
+       one step. */
+    if (!failed && unnamed) {
+        if (link_unnamed(fd, parent, temporary, sizeof temporary) == 0) {
+            named = 1;
+        } else {
+            fprintf(stderr, "%s: %s\n", name, strerror(errno));
+            failed = 1;
+        }
+    }
     if (close(fd) != 0)
         failed = 1;
     if (!failed && renameat(parent, temporary, parent, base) != 0) {
         fprintf(stderr, "%s: %s\n", name, strerror(errno));
         failed = 1;
     }
-    if (failed)
+    if (failed && named)
         unlinkat(parent, temporary, 0);
     return failed ? -1 : 0;
 }

@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QTest>
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -385,11 +386,13 @@ void SfxStubTest::linuxStubStopsOnSignal_data()
     QTest::addColumn<int>("signal");
     QTest::newRow("SIGINT") << int(SIGINT);
     QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGKILL") << int(SIGKILL);
 }
 
 // Ctrl+C (or a stop from a service manager) while a large entry is written:
-// the Linux stub removes its temporary file, keeps what it finished, and
-// ends with the "cancelled" code instead of dying by the signal.
+// the Linux stub removes the file it was writing, keeps what it finished,
+// and ends with the "cancelled" code instead of dying by the signal. Killed
+// outright it leaves nothing either: the file is unnamed until complete.
 void SfxStubTest::linuxStubStopsOnSignal()
 {
     QFETCH(int, signal);
@@ -410,19 +413,32 @@ void SfxStubTest::linuxStubStopsOnSignal()
     stub.setProcessChannelMode(QProcess::MergedChannels);
     stub.start(archive, {QStringLiteral("-y"), QStringLiteral("-o") + folder});
     QVERIFY(stub.waitForStarted());
-    // Stopped while the large entry's temporary file grows.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        !QDir(folder)
-             .entryList({QStringLiteral(".sfx*.tmp")}, QDir::Files | QDir::Hidden)
-             .isEmpty(),
-        20000);
+    // Stopped while the large entry is written: a file of the target folder
+    // is open (unnamed files show as "#<inode> (deleted)" there).
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(stub.processId());
+    const QByteArray inside = QFile::encodeName(folder) + '/';
+    const auto writing = [&] {
+        for (const QString &fd : QDir(fds).entryList(QDir::AllEntries | QDir::System)) {
+            char target[4096];
+            const ssize_t size = ::readlink(
+                QFile::encodeName(fds + QLatin1Char('/') + fd).constData(), target, sizeof target);
+            if (size > 0 && QByteArray(target, size).startsWith(inside))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(writing(), 20000);
     QTest::qWait(200);
     QCOMPARE(::kill(pid_t(stub.processId()), signal), 0);
     QVERIFY(stub.waitForFinished(20000));
     const QByteArray output = stub.readAll();
-    QCOMPARE(stub.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(stub.exitCode() == 3, output.constData());
-    QVERIFY2(output.contains("Cancelled."), output.constData());
+    if (signal == SIGKILL) {
+        QCOMPARE(stub.exitStatus(), QProcess::CrashExit);
+    } else {
+        QCOMPARE(stub.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(stub.exitCode() == 3, output.constData());
+        QVERIFY2(output.contains("Cancelled."), output.constData());
+    }
     QCOMPARE(entriesBelow(folder), QStringList{QStringLiteral("first.txt")});
     QCOMPARE(readFile(folder + QStringLiteral("/first.txt")), QByteArray("first"));
 }
