@@ -100,47 +100,7 @@ qint64 temporaryOwner(const char *name)
     return owner;
 }
 
-// Unnamed files are given their names through /proc/self/fd, which needs no
-// privilege (linkat with AT_EMPTY_PATH does).
-bool canLinkUnnamedFiles()
-{
-    static const bool proc = ::access("/proc/self/fd", X_OK) == 0;
-    return proc;
-}
-
-QByteArray descriptorPath(int fd)
-{
-    return "/proc/self/fd/" + QByteArray::number(fd);
-}
 } // namespace
-
-mode_t RestoreTarget::currentUmask()
-{
-    // Linux 4.7 and later tell it in the status; setting it to read it would
-    // give every other thread that moment's umask of 0.
-    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        char status[8192];
-        size_t size = 0;
-        ssize_t got;
-        while (size < sizeof status - 1 &&
-               ((got = ::read(fd, status + size, sizeof status - 1 - size)) > 0 ||
-                (got < 0 && errno == EINTR)))
-            size += got > 0 ? size_t(got) : 0;
-        ::close(fd);
-        status[size] = '\0';
-        const char *line = std::strstr(status, "\nUmask:");
-        if (line) {
-            char *end = nullptr;
-            const long mask = std::strtol(line + 7, &end, 8);
-            if (end != line + 7 && mask >= 0 && mask <= 0777)
-                return mode_t(mask);
-        }
-    }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-}
 
 RestoreTarget::Pending::~Pending()
 {
@@ -186,7 +146,7 @@ RestoreTarget::RestoreTarget(ExistingFiles existing, const std::atomic_bool *can
                              const ExistingQuestion &ask)
     : m_existing(existing), m_ask(ask), m_cancel(cancel)
 {
-    m_umask = currentUmask();
+    m_umask = safeextract_umask();
 }
 
 RestoreTarget::~RestoreTarget()
@@ -447,11 +407,10 @@ void RestoreTarget::discard(Pending *pending)
 int RestoreTarget::createFile(int parent, QByteArray *temporary) const
 {
     temporary->clear();
-    if (m_unnamed && canLinkUnnamedFiles()) {
-        const int fd = ::openat(parent, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-        // File systems without unnamed files (or kernels before 3.11) answer
-        // with one of these; they get a named temporary file.
-        if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+    if (m_unnamed) {
+        // Where unnamed files cannot be used, a named temporary file.
+        const int fd = safeextract_open_unnamed(parent);
+        if (fd >= 0 || errno != EOPNOTSUPP)
             return fd;
     }
     int fd = -1;
@@ -469,18 +428,14 @@ int RestoreTarget::createFile(int parent, QByteArray *temporary) const
 
 bool RestoreTarget::linkFile(const Pending &pending, const QByteArray &name, bool replace)
 {
-    const QByteArray file = descriptorPath(pending.m_file);
     const int parent = pending.m_parent;
-    // linkat never replaces: it fails with EEXIST when the name is taken.
     if (!replace)
-        return ::linkat(AT_FDCWD, file.constData(), parent, name.constData(), AT_SYMLINK_FOLLOW) ==
-               0;
+        return safeextract_link_unnamed(pending.m_file, parent, name.constData()) == 0;
     // Replacing takes a temporary name first, then the rename over the
     // existing file.
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray temporary = temporaryName();
-        if (::linkat(AT_FDCWD, file.constData(), parent, temporary.constData(),
-                     AT_SYMLINK_FOLLOW) != 0) {
+        if (safeextract_link_unnamed(pending.m_file, parent, temporary.constData()) != 0) {
             if (errno == EEXIST)
                 continue;
             return false;

@@ -83,9 +83,6 @@ public:
     // without unnamed files.
     void setUnnamedFiles(bool unnamed) { m_unnamed = unnamed; }
 
-    // The process's umask, read without changing it where the system tells
-    // it (/proc/self/status); other threads may create files meanwhile.
-    static mode_t currentUmask();
     // How many descriptors a file prepared but not yet named holds at most.
     static constexpr int kPendingDescriptors = 2;
 

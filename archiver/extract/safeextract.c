@@ -1,7 +1,13 @@
+/* O_TMPFILE and linkat. */
+#ifndef _GNU_SOURCE
+#define _GNU_SOURCE
+#endif
+
 #include "safeextract.h"
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -41,4 +47,56 @@ mode_t safeextract_file_mode(const struct zipreader_entry *entry, mode_t umask)
     if (mode == 0)
         mode = 0666;
     return mode & ~umask;
+}
+
+mode_t safeextract_umask(void)
+{
+    int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        char status[8192];
+        size_t size = 0;
+        ssize_t got;
+        while (size < sizeof status - 1 &&
+               ((got = read(fd, status + size, sizeof status - 1 - size)) > 0 ||
+                (got < 0 && errno == EINTR)))
+            size += got > 0 ? (size_t)got : 0;
+        close(fd);
+        status[size] = '\0';
+        const char *line = strstr(status, "\nUmask:");
+        if (line != NULL) {
+            char *end = NULL;
+            long mask = strtol(line + 7, &end, 8);
+            if (end != line + 7 && mask >= 0 && mask <= 0777)
+                return (mode_t)mask;
+        }
+    }
+    mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+int safeextract_open_unnamed(int parent)
+{
+    static int proc_checked = 0, proc_there = 0;
+    if (!proc_checked) {
+        proc_there = access("/proc/self/fd", X_OK) == 0;
+        proc_checked = 1;
+    }
+    if (!proc_there) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    int fd = openat(parent, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    /* File systems without unnamed files (or kernels before 3.11) answer
+       with one of these. */
+    if (fd < 0 && (errno == EISDIR || errno == EINVAL))
+        errno = EOPNOTSUPP;
+    return fd;
+}
+
+int safeextract_link_unnamed(int fd, int parent, const char *name)
+{
+    char source[64];
+    snprintf(source, sizeof source, "/proc/self/fd/%d", fd);
+    return linkat(AT_FDCWD, source, parent, name, AT_SYMLINK_FOLLOW);
 }

@@ -163,15 +163,12 @@ static int write_to_fd(void *context, const unsigned char *data, size_t size)
 static unsigned temporary_serial = 0;
 
 /* Gives the complete unnamed file `fd` a temporary name in `parent`, written
-   into `temporary`; 0 on success. It is linked through /proc/self/fd, which
-   needs no privilege. */
+   into `temporary`; 0 on success. */
 static int link_unnamed(int fd, int parent, char *temporary, size_t size)
 {
-    char source[64];
-    snprintf(source, sizeof source, "/proc/self/fd/%d", fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
         snprintf(temporary, size, ".sfx%ld-%u.tmp", (long)getpid(), temporary_serial++);
-        if (linkat(AT_FDCWD, source, parent, temporary, AT_SYMLINK_FOLLOW) == 0)
+        if (safeextract_link_unnamed(fd, parent, temporary) == 0)
             return 0;
         if (errno != EEXIST)
             return -1;
@@ -179,26 +176,15 @@ static int link_unnamed(int fd, int parent, char *temporary, size_t size)
     return -1;
 }
 
-/* Opens a new file in `parent` to write an entry into: an unnamed one
-   (O_TMPFILE) where the file system has them and /proc is there to name it
-   by, so that nothing is left when the run is killed, whatever the signal;
-   else one under a temporary name in `temporary`. -1 on failure. */
+/* Opens a new file in `parent` to write an entry into: an unnamed one where
+   it can be, so that nothing is left when the run is killed, whatever the
+   signal; else one under a temporary name in `temporary`. -1 on failure. */
 static int open_output(int parent, int *unnamed, char *temporary, size_t size)
 {
-    static int proc_checked = 0, proc_there = 0;
-    if (!proc_checked) {
-        proc_there = access("/proc/self/fd", X_OK) == 0;
-        proc_checked = 1;
-    }
-    if (proc_there) {
-        int fd = openat(parent, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            *unnamed = 1;
-            return fd;
-        }
-    }
-    *unnamed = 0;
-    int fd = -1;
+    int fd = safeextract_open_unnamed(parent);
+    *unnamed = fd >= 0;
+    if (fd >= 0 || errno != EOPNOTSUPP)
+        return fd;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
         snprintf(temporary, size, ".sfx%ld-%u.tmp", (long)getpid(), temporary_serial++);
         fd = openat(parent, temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -236,9 +222,7 @@ static int write_entry(struct zipreader *archive, const struct zipreader_entry *
         fprintf(stderr, "%s: %s: %s\n", name, zipreader_error_text(status),
                 zipreader_error_detail(archive));
     /* The archive's permission bits, as the umask allows them. */
-    mode_t mask = umask(0);
-    umask(mask);
-    mode_t mode = safeextract_file_mode(entry, mask);
+    mode_t mode = safeextract_file_mode(entry, safeextract_umask());
     struct timespec times[2];
     times[0].tv_sec = times[1].tv_sec = safeextract_entry_time(entry);
     times[0].tv_nsec = times[1].tv_nsec = 0;
