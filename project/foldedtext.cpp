@@ -10,9 +10,9 @@ char16_t FoldedText::foldOther(char16_t c)
 
 char16_t *FoldedText::extend(qsizetype more, quint64 **masks)
 {
-    const size_t needed = size_t(m_size + more);
+    const qsizetype needed = m_size + more;
     if (needed > m_chars.size()) {
-        const size_t room = std::max(needed, m_chars.size() * 2);
+        const qsizetype room = std::max(needed, m_chars.size() * 2);
         m_chars.resize(room);
         m_masks.resize(room);
     }

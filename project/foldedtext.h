@@ -2,8 +2,8 @@
 
 #include <QByteArrayView>
 #include <QStringView>
+#include <QVarLengthArray>
 #include <QtGlobal>
-#include <vector>
 
 // A text folded to lower case as the wildcard lists compare it, one UTF-16
 // code unit at a time. Kept in one buffer that a walk cuts back and extends:
@@ -29,7 +29,7 @@ public:
     // (several characters share a bit): a pattern that needs a character
     // whose bit is clear cannot match. Kept per position, so that it stays
     // right when the text is cut back.
-    quint64 characters() const { return m_size == 0 ? 0 : m_masks[size_t(m_size - 1)]; }
+    quint64 characters() const { return m_size == 0 ? 0 : m_masks[m_size - 1]; }
     static quint64 characterBit(char16_t c) { return quint64(1) << (c & 63); }
 
     static char16_t fold(char16_t c)
@@ -46,9 +46,11 @@ private:
     char16_t *extend(qsizetype more, quint64 **masks);
 
     // Grows and is never shrunk, so that a walk stops allocating after its
-    // longest path; m_size code units of it are the text.
-    std::vector<char16_t> m_chars;
+    // longest path; m_size code units of it are the text. Paths fit the
+    // inline room, so that a text made for one status call (the file view's)
+    // takes no heap memory.
+    QVarLengthArray<char16_t, 256> m_chars;
     // characters() of each leading part of the text.
-    std::vector<quint64> m_masks;
+    QVarLengthArray<quint64, 256> m_masks;
     qsizetype m_size = 0;
 };
