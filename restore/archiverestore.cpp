@@ -2,6 +2,7 @@
 
 #include "aescipher.h"
 #include "manifestentry.h"
+#include "restore/entryselection.h"
 #include "restore/parallelrestore.h"
 #include "safeextract.h"
 #include "zipreader.h"
@@ -140,8 +141,9 @@ bool ArchiveRestore::open(QString *error)
 
 bool ArchiveRestore::isEncrypted(const QList<QByteArray> &selection) const
 {
+    const EntrySelection chosen(selection);
     for (const ArchiveEntry &entry : m_entries) {
-        if (entry.encrypted && isSelected(entry.name, selection))
+        if (entry.encrypted && chosen.contains(entry.name))
             return true;
     }
     return false;
@@ -209,15 +211,7 @@ qsizetype ArchiveRestore::manifestIndex(QByteArray *text)
 
 bool ArchiveRestore::isSelected(const QByteArray &name, const QList<QByteArray> &selection)
 {
-    if (selection.isEmpty())
-        return true;
-    for (QByteArray chosen : selection) {
-        while (chosen.size() > 1 && chosen.endsWith('/'))
-            chosen.chop(1);
-        if (name == chosen || name.startsWith(QByteArray(chosen + '/')))
-            return true;
-    }
-    return false;
+    return EntrySelection(selection).contains(name);
 }
 
 ArchiveRestore::Result ArchiveRestore::checkPassword(const QList<QByteArray> &selection,
@@ -228,6 +222,7 @@ ArchiveRestore::Result ArchiveRestore::checkPassword(const QList<QByteArray> &se
     // ZipCrypto checks one byte of its header, so a wrong password passes
     // one entry in 256: every selected entry's header is checked, and the
     // smallest one is read through to its CRC.
+    const EntrySelection chosen(selection);
     zipreader_rewind(m_reader);
     const zipreader_entry *entry = nullptr;
     int status;
@@ -237,7 +232,7 @@ ArchiveRestore::Result ArchiveRestore::checkPassword(const QList<QByteArray> &se
     while ((status = zipreader_next(m_reader, &entry)) == ZIPREADER_OK) {
         const QByteArray name(reinterpret_cast<const char *>(entry->name),
                               qsizetype(entry->name_length));
-        if (!entry->encrypted || !isSelected(name, selection))
+        if (!entry->encrypted || !chosen.contains(name))
             continue;
         const int checked = zipreader_check_password(m_reader, entry);
         if (checked == ZIPREADER_ERROR_WRONG_PASSWORD || checked == ZIPREADER_ERROR_NO_PASSWORD) {
@@ -294,14 +289,14 @@ ArchiveRestore::Result ArchiveRestore::restore(const RestoreRequest &request,
 
     // The selected entries in the archive's order; entries that inflate
     // are shared out among the workers.
+    const EntrySelection chosen(request.selection, request.exact);
     QList<const ArchiveEntry *> selected;
     QList<quint64> indexes;
     QSet<QByteArray> files;
     int deflated = 0;
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
         const ArchiveEntry &entry = m_entries.at(i);
-        if (request.exact ? !request.selection.contains(entry.name)
-                          : !isSelected(entry.name, request.selection))
+        if (!chosen.contains(entry.name))
             continue;
         // The manifest is no file of the tree: left out, and named when it
         // was asked for by its own name.

@@ -1,5 +1,7 @@
 #include "restore/chainrestore.h"
 
+#include "restore/entryselection.h"
+
 #include <QDir>
 #include <QHash>
 #include <QSet>
@@ -85,10 +87,8 @@ ArchiveRestore::Result ChainRestore::restore(const RestoreRequest &request,
                                              RestoreReport *report, QString *error)
 {
     *report = RestoreReport();
-    const auto chosen = [&request](const QByteArray &name) {
-        return request.exact ? request.selection.contains(name)
-                             : ArchiveRestore::isSelected(name, request.selection);
-    };
+    const EntrySelection selection(request.selection, request.exact);
+    const auto chosen = [&selection](const QByteArray &name) { return selection.contains(name); };
     // The chosen files by the archive that holds them.
     QList<QList<QByteArray>> byLink(m_links.size());
     for (qsizetype i = 0; i < m_entries.size(); ++i) {

@@ -4,6 +4,7 @@
 #include "history/backuphistory.h"
 #include "restore/archivechain.h"
 #include "restore/chainrestore.h"
+#include "restore/entryselection.h"
 #include "ui/archivetreemodel.h"
 #include "ui/helppage.h"
 #include "ui/prompter.h"
@@ -514,8 +515,9 @@ void RestoreWindow::start(const QList<QByteArray> &selection)
     };
 
     m_bytesTotal = 0;
+    const EntrySelection chosen(selection);
     for (const ArchiveEntry &entry : m_chain ? m_chain->entries() : m_restore->entries()) {
-        if (!entry.folder && ArchiveRestore::isSelected(entry.name, selection))
+        if (!entry.folder && chosen.contains(entry.name))
             m_bytesTotal += entry.size;
     }
     m_bytesDone.store(0);
